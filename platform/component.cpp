@@ -1,0 +1,44 @@
+#include "platform/component.h"
+
+#include "platform/engine.h"
+#include "platform/game_object.h"
+
+namespace hd {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+Engine& Component::engine() const { return owner_->engine(); }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_ && owner_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool on) {
+  if (on == enabled_) return;
+  enabled_ = on;
+  OnEnabledChanged();
+}
+
+void Behaviour::OnEnabledChanged() {
+  if (!gameObject().activeInHierarchy()) return;
+  if (enabled()) {
+    engine().ActivateComponent(*this);
+  } else {
+    engine().DeactivateComponent(*this);
+  }
+}
+
+void Behaviour::StartSequence(Sequence sequence) { engine().StartSequence(*this, std::move(sequence)); }
+void Behaviour::StopAllSequences() { engine().StopSequences(*this); }
+void Behaviour::Schedule(std::string_view operation, float delay) {
+  engine().Schedule(*this, operation, delay);
+}
+void Behaviour::CancelScheduled(std::string_view operation) {
+  engine().CancelScheduled(*this, operation);
+}
+bool Behaviour::IsScheduled(std::string_view operation) const {
+  return engine().IsScheduled(*this, operation);
+}
+
+}  // namespace hd

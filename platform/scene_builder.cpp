@@ -1,0 +1,233 @@
+#include "platform/scene_builder.h"
+
+#include "platform/engine.h"
+
+namespace hd {
+
+namespace {
+constexpr int kMaxTemplateDepth = 16;
+
+bool IsObjectKey(const std::string& k) {
+  return k == "name" || k == "tag" || k == "active" || k == "position" || k == "rotation" ||
+         k == "scale" || k == "components" || k == "children" || k == "template";
+}
+}  // namespace
+
+SceneBuilder::SceneBuilder(Engine& engine, std::string where)
+    : engine_(engine), where_(std::move(where)) {}
+
+void SceneBuilder::DeferRef(std::string path, std::string json_path,
+                            std::function<std::string(GameObject*)> assign) {
+  fixups_.push_back({std::move(path), std::move(json_path), std::move(assign)});
+}
+
+Template SceneBuilder::FindTemplate(const std::string& name, const std::string& json_path) {
+  try {
+    return engine_.assets().GetTemplate(name);
+  } catch (const SceneError& e) {
+    Fail(json_path, std::string("template '") + name + "' cannot be used (" + e.what() + ")");
+  }
+}
+
+void* SceneBuilder::Service(std::type_index type) {
+  if (type == std::type_index(typeid(Engine))) return &engine_;
+  return nullptr;
+}
+
+void SceneBuilder::DiscardBuilt() {
+  for (GameObject* o : built_) engine_.Destroy(o);
+  built_.clear();
+}
+
+std::vector<GameObject*> SceneBuilder::BuildScene(const nlohmann::json& scene) {
+  std::vector<GameObject*> roots;
+  try {
+    if (!scene.is_object()) Expected("", "a scene object {\"objects\": [...]}", scene);
+    for (auto it = scene.begin(); it != scene.end(); ++it) {
+      if (it.key() != "objects") Fail("/" + it.key(), "unknown key; a scene holds \"objects\"");
+    }
+    if (!scene.contains("objects") || !scene["objects"].is_array())
+      Fail("/objects", "expected an array of objects");
+    const auto& objects = scene["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      roots.push_back(BuildObject(objects[i], "/objects/" + std::to_string(i), nullptr));
+    }
+    Resolve(roots);
+  } catch (...) {
+    DiscardBuilt();
+    throw;
+  }
+  return roots;
+}
+
+GameObject* SceneBuilder::BuildTemplate(const Template& tmpl, const std::string& json_path) {
+  if (++depth_ > kMaxTemplateDepth) {
+    Fail(json_path, "templates nest more than " + std::to_string(kMaxTemplateDepth) +
+                        " deep (a template that contains itself?)");
+  }
+  // A template is its own file: its paths and references resolve inside it.
+  SceneBuilder inner(engine_, tmpl.where().empty() ? "template " + tmpl.name() : tmpl.where());
+  inner.depth_ = depth_;
+  GameObject* root = nullptr;
+  try {
+    root = inner.BuildObject(*tmpl.data(), "", nullptr);
+    inner.Resolve({root});
+  } catch (...) {
+    inner.DiscardBuilt();
+    --depth_;
+    throw;
+  }
+  built_.insert(built_.end(), inner.built_.begin(), inner.built_.end());
+  --depth_;
+  return root;
+}
+
+GameObject* SceneBuilder::BuildObject(const nlohmann::json& o, const std::string& jp,
+                                      Transform* parent) {
+  if (!o.is_object()) Expected(jp, "an object description", o);
+  for (auto it = o.begin(); it != o.end(); ++it) {
+    if (!IsObjectKey(it.key()))
+      Fail(jp + "/" + it.key(),
+           "unknown key; expected name, tag, active, position, rotation, scale, components, "
+           "children or template");
+  }
+  if (o.contains("template")) return BuildCopy(o, jp, parent);
+
+  std::string name = "Object";
+  if (o.contains("name")) FieldCodec<std::string>::Read(o["name"], name, *this, jp + "/name");
+  GameObject* go = engine_.NewObjectForLoader(name);
+  built_.push_back(go);
+  if (parent) go->transform().SetParent(parent, false);
+  ApplyObjectKeys(*go, o, jp, false);
+  return go;
+}
+
+GameObject* SceneBuilder::BuildCopy(const nlohmann::json& o, const std::string& jp,
+                                    Transform* parent) {
+  if (!o["template"].is_string()) Expected(jp + "/template", "a template name", o["template"]);
+  const Template tmpl = FindTemplate(o["template"].get<std::string>(), jp + "/template");
+  GameObject* go = BuildTemplate(tmpl, jp + "/template");
+  if (parent) go->transform().SetParent(parent, false);
+  if (o.contains("name")) {
+    std::string name;
+    FieldCodec<std::string>::Read(o["name"], name, *this, jp + "/name");
+    go->SetName(name);
+  }
+  ApplyObjectKeys(*go, o, jp, true);
+  return go;
+}
+
+void SceneBuilder::ApplyObjectKeys(GameObject& go, const nlohmann::json& o, const std::string& jp,
+                                   bool is_copy) {
+  if (o.contains("tag")) {
+    std::string tag;
+    FieldCodec<std::string>::Read(o["tag"], tag, *this, jp + "/tag");
+    go.SetTag(tag);
+  }
+  if (o.contains("active")) {
+    bool active = true;
+    FieldCodec<bool>::Read(o["active"], active, *this, jp + "/active");
+    go.active_self_ = active;
+  }
+  glm::vec3 v;
+  if (o.contains("position")) {
+    FieldCodec<glm::vec3>::Read(o["position"], v, *this, jp + "/position");
+    go.transform().SetLocalPosition(v);
+  }
+  if (o.contains("rotation")) {
+    FieldCodec<glm::vec3>::Read(o["rotation"], v, *this, jp + "/rotation");
+    go.transform().SetLocalEulerAngles(v);
+  }
+  if (o.contains("scale")) {
+    FieldCodec<glm::vec3>::Read(o["scale"], v, *this, jp + "/scale");
+    go.transform().SetLocalScale(v);
+  }
+  if (o.contains("components")) {
+    const auto& cs = o["components"];
+    if (!cs.is_array()) Expected(jp + "/components", "an array of components", cs);
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+      ApplyComponent(go, cs[i], jp + "/components/" + std::to_string(i), is_copy);
+    }
+  }
+  if (o.contains("children")) {
+    const auto& ch = o["children"];
+    if (!ch.is_array()) Expected(jp + "/children", "an array of objects", ch);
+    for (std::size_t i = 0; i < ch.size(); ++i) {
+      BuildObject(ch[i], jp + "/children/" + std::to_string(i), &go.transform());
+    }
+  }
+}
+
+void SceneBuilder::ApplyComponent(GameObject& go, const nlohmann::json& c, const std::string& jp,
+                                  bool is_copy) {
+  if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+    Expected(jp, "a component {\"type\": NAME, fields...}", c);
+  const std::string type_name = c["type"].get<std::string>();
+  const TypeInfo* type = TypeRegistry::Global().Find(type_name);
+  if (!type) {
+    Fail(jp + "/type",
+         "unknown component type '" + type_name + "'; known: " + TypeRegistry::Global().TypeNames());
+  }
+  Component* comp = nullptr;
+  if (is_copy) {
+    for (const auto& existing : go.components_) {
+      if (existing->type_ == type) {
+        comp = existing.get();
+        break;
+      }
+    }
+  }
+  if (!comp) {
+    std::unique_ptr<Component> made = type->create();
+    made->type_ = type;
+    comp = go.AddComponent(std::move(made));
+  }
+  for (auto it = c.begin(); it != c.end(); ++it) {
+    const std::string& key = it.key();
+    const std::string fp = jp + "/" + key;
+    if (key == "type") continue;
+    if (key == "enabled") {
+      bool on = true;
+      FieldCodec<bool>::Read(it.value(), on, *this, fp);
+      comp->enabled_ = on;
+      continue;
+    }
+    const FieldInfo* f = type->FindField(key);
+    if (!f) Fail(fp, "unknown field of " + type->name + "; expected one of: " + type->FieldNames());
+    f->read(comp, it.value(), *this, fp);
+  }
+}
+
+void SceneBuilder::Resolve(const std::vector<GameObject*>& roots) {
+  for (const Fixup& f : fixups_) {
+    GameObject* found = nullptr;
+    const auto slash = f.path.find('/');
+    const std::string head = f.path.substr(0, slash);
+    for (GameObject* r : roots) {
+      if (r->name() != head) continue;
+      if (slash == std::string::npos) {
+        found = r;
+      } else if (Transform* t = r->transform().Find(f.path.substr(slash + 1))) {
+        found = &t->gameObject();
+      }
+      if (found) break;
+    }
+    if (!found) Fail(f.json_path, "no object at path '" + f.path + "'");
+    const std::string problem = f.assign(found);
+    if (!problem.empty()) Fail(f.json_path, problem);
+  }
+  fixups_.clear();
+}
+
+// ---------------------------------------------------------------- LoadContext helpers
+
+void LoadContext::Fail(const std::string& json_path, const std::string& what) const {
+  throw SceneError(where() + ": " + (json_path.empty() ? "/" : json_path) + ": " + what);
+}
+
+void LoadContext::Expected(const std::string& json_path, const std::string& expected,
+                           const nlohmann::json& got) const {
+  Fail(json_path, "expected " + expected + ", got " + JsonTypeName(got));
+}
+
+}  // namespace hd
