@@ -38,13 +38,13 @@ class AssetLibrary {
   void AddTemplate(const std::string& name, nlohmann::json object, std::string where = {});
 
   int SceneCount() const;
-  SceneSource Scene(int index) const;                 // throws SceneError
+  SceneSource Scene(int index) const;                   // throws SceneError
   Template GetTemplate(const std::string& name) const;  // throws SceneError
   std::vector<std::string> TemplateNames() const;
 
   // Reads and parses a JSON file; a missing file or a syntax error is a SceneError naming it.
   static std::shared_ptr<const nlohmann::json> ReadJson(const std::filesystem::path& file,
-                                                         const std::string& where);
+                                                        const std::string& where);
 
  private:
   std::vector<std::string> SceneFiles() const;

@@ -7,8 +7,12 @@ namespace hd {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
+Engine& Component::engine() const {
+  return owner_->engine();
+}
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy();
@@ -29,8 +33,12 @@ void Behaviour::OnEnabledChanged() {
   }
 }
 
-void Behaviour::StartSequence(Sequence sequence) { engine().StartSequence(*this, std::move(sequence)); }
-void Behaviour::StopAllSequences() { engine().StopSequences(*this); }
+void Behaviour::StartSequence(Sequence sequence) {
+  engine().StartSequence(*this, std::move(sequence));
+}
+void Behaviour::StopAllSequences() {
+  engine().StopSequences(*this);
+}
 void Behaviour::Schedule(std::string_view operation, float delay) {
   engine().Schedule(*this, operation, delay);
 }

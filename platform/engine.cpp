@@ -10,7 +10,8 @@
 namespace hd {
 
 namespace {
-constexpr double kTimeEpsilon = 1e-9;
+// Well under a frame, and above the rounding of float waits against double time.
+constexpr double kTimeEpsilon = 1e-6;
 
 void ForSubtree(GameObject& o, const std::function<void(GameObject&)>& f) {
   f(o);
@@ -49,7 +50,9 @@ Engine::~Engine() {
   objects_.clear();
 }
 
-void Engine::SetProfile(ProfileStore* store) { profile_ = store; }
+void Engine::SetProfile(ProfileStore* store) {
+  profile_ = store;
+}
 
 ProfileStore& Engine::profile() {
   if (!profile_) {
@@ -159,8 +162,7 @@ void Engine::RunSequencesAndCalls() {
   for (auto it = calls_.begin(); it != calls_.end();) {
     if (!it->owner) {
       it = calls_.erase(it);
-    } else if (Due(it->start, it->frame, it->delay) ||
-               (it->delay <= 0.0 && it->frame == frame_)) {
+    } else if (Due(it->start, it->frame, it->delay) || (it->delay <= 0.0 && it->frame == frame_)) {
       due.push_back(std::move(*it));
       it = calls_.erase(it);
     } else {
@@ -354,8 +356,7 @@ void Engine::KeepAcrossLoads(GameObject& object) {
 
 GameObject* Engine::FindActiveByName(std::string_view name) const {
   for (const auto& o : objects_) {
-    if (o->name() == name && o->activeInHierarchy() && !o->destroy_pending_ && o->hooks_live_)
-      return o.get();
+    if (o->name() == name && o->hooks_live_ && o->activeInHierarchy()) return o.get();
   }
   return nullptr;
 }
@@ -381,13 +382,18 @@ GameObject* Engine::FindByPath(std::string_view path) const {
 
 // ---------------------------------------------------------------- scenes
 
-void Engine::LoadScene(int build_index) { pending_scene_ = build_index; }
+void Engine::LoadScene(int build_index) {
+  pending_scene_ = build_index;
+}
 
-void Engine::LoadSceneNow(int build_index) { ReplaceScene(assets_->Scene(build_index), build_index); }
+void Engine::LoadSceneNow(int build_index) {
+  ReplaceScene(assets_->Scene(build_index), build_index);
+}
 
 void Engine::LoadSceneFromJson(const nlohmann::json& scene, const std::string& where,
                                int build_index) {
-  ReplaceScene({where, std::make_shared<const nlohmann::json>(scene)}, build_index);
+  assets_->AddScene(build_index, scene, where);  // so that reloads by index find it
+  ReplaceScene(assets_->Scene(build_index), build_index);
 }
 
 void Engine::ReplaceScene(const SceneSource& source, int build_index) {

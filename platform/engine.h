@@ -20,6 +20,7 @@
 #include "platform/assets.h"
 #include "platform/game_object.h"
 #include "platform/random.h"
+#include "platform/reflect.h"
 #include "platform/sequence.h"
 
 namespace hd {
@@ -118,6 +119,7 @@ class Engine {
   void LoadScene(int build_index);
   // Replaces the scene now (before the first frame, or from tests); throws SceneError.
   void LoadSceneNow(int build_index);
+  // Registers the scene under build_index (tests build scenes in code) and loads it now.
   void LoadSceneFromJson(const nlohmann::json& scene, const std::string& where,
                          int build_index = 0);
   int activeSceneIndex() const { return active_scene_; }

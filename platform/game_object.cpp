@@ -1,6 +1,7 @@
 #include "platform/game_object.h"
 
 #include "platform/engine.h"
+#include "platform/reflect.h"
 
 namespace hd {
 

@@ -16,10 +16,15 @@ void Log(LogLevel level, std::string_view message) {
     s(level, message);
     return;
   }
-  const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
-  std::fprintf(stderr, "horndash: %s%.*s\n", prefix, static_cast<int>(message.size()), message.data());
+  const char* prefix = level == LogLevel::Error     ? "error: "
+                       : level == LogLevel::Warning ? "warning: "
+                                                    : "";
+  std::fprintf(stderr, "horndash: %s%.*s\n", prefix, static_cast<int>(message.size()),
+               message.data());
 }
 
-LogSink SetLogSink(LogSink sink) { return std::exchange(Sink(), std::move(sink)); }
+LogSink SetLogSink(LogSink sink) {
+  return std::exchange(Sink(), std::move(sink));
+}
 
 }  // namespace hd

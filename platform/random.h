@@ -21,9 +21,7 @@ class RandomSource {
     return min + (max - min) * Value();
   }
   // Float in [0, 1].
-  float Value() {
-    return static_cast<float>(gen_() >> 40) / static_cast<float>((1u << 24) - 1);
-  }
+  float Value() { return static_cast<float>(gen_() >> 40) / static_cast<float>((1u << 24) - 1); }
 
  private:
   std::mt19937_64 gen_;

@@ -62,15 +62,23 @@ std::string TypeRegistry::TypeNames() const {
 
 std::string JsonTypeName(const nlohmann::json& v) {
   switch (v.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "a boolean";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return "a boolean";
     case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "the integer " + v.dump();
-    case nlohmann::json::value_t::number_float: return "the number " + v.dump();
-    case nlohmann::json::value_t::string: return "the string " + v.dump();
-    case nlohmann::json::value_t::array: return "an array of " + std::to_string(v.size());
-    case nlohmann::json::value_t::object: return "an object";
-    default: return "an unusable value";
+    case nlohmann::json::value_t::number_unsigned:
+      return "the integer " + v.dump();
+    case nlohmann::json::value_t::number_float:
+      return "the number " + v.dump();
+    case nlohmann::json::value_t::string:
+      return "the string " + v.dump();
+    case nlohmann::json::value_t::array:
+      return "an array of " + std::to_string(v.size());
+    case nlohmann::json::value_t::object:
+      return "an object";
+    default:
+      return "an unusable value";
   }
 }
 

@@ -87,22 +87,24 @@ template <class T>
 class TypeBuilder;
 
 template <class R>
-concept DescribedRecord = requires(TypeBuilder<R>& b) { R::Describe(b); };
+concept DescribedRecord = requires(TypeBuilder<R>& b) {
+  R::Describe(b);
+};
 
 template <class T>
 class TypeBuilder {
  public:
   template <class M>
   TypeBuilder& Field(std::string name, M T::*member) {
-    fields_.push_back({std::move(name), [member](void* o, const nlohmann::json& v,
-                                                 LoadContext& ctx, const std::string& p) {
+    fields_.push_back({std::move(name), [member](void* o, const nlohmann::json& v, LoadContext& ctx,
+                                                 const std::string& p) {
                          FieldCodec<M>::Read(v, static_cast<T*>(o)->*member, ctx, p);
                        }});
     return *this;
   }
   TypeBuilder& Operation(std::string name, void (T::*fn)()) {
-    ops_.push_back({std::move(name),
-                    [fn](Component& c, const OperationArg&) { (static_cast<T&>(c).*fn)(); }});
+    ops_.push_back(
+        {std::move(name), [fn](Component& c, const OperationArg&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   TypeBuilder& Operation(std::string name, void (T::*fn)(const std::string&)) {
@@ -124,7 +126,7 @@ class TypeBuilder {
     Base::Describe(b);
     for (auto& f : b.fields_) {
       fields_.push_back({f.name, [r = f.read](void* o, const nlohmann::json& v, LoadContext& ctx,
-                                             const std::string& p) {
+                                              const std::string& p) {
                            r(static_cast<Base*>(static_cast<T*>(o)), v, ctx, p);
                          }});
     }
@@ -183,7 +185,8 @@ struct FieldCodec<std::int32_t> {
                    const std::string& p) {
     if (v.is_number_integer()) {
       const auto i = v.get<std::int64_t>();
-      if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max())
+      if (v.is_number_unsigned() &&
+          v.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max())
         ctx.Expected(p, "a 32-bit integer", v);
       if (i >= std::numeric_limits<std::int32_t>::min() &&
           i <= std::numeric_limits<std::int32_t>::max()) {
@@ -238,8 +241,7 @@ struct FieldCodec<glm::vec4> {
 
 template <>
 struct FieldCodec<Template> {
-  static void Read(const nlohmann::json& v, Template& out, LoadContext& ctx,
-                   const std::string& p) {
+  static void Read(const nlohmann::json& v, Template& out, LoadContext& ctx, const std::string& p) {
     if (v.is_null()) {
       out = {};
       return;
@@ -290,8 +292,7 @@ struct FieldCodec<Ref<T>> {
 };
 
 template <DescribedRecord R>
-  requires(!std::is_base_of_v<Component, R>)
-struct FieldCodec<R> {
+requires(!std::is_base_of_v<Component, R>) struct FieldCodec<R> {
   static const std::vector<FieldInfo>& Fields() {
     static const std::vector<FieldInfo> fields = [] {
       TypeBuilder<R> b;

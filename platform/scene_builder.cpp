@@ -165,8 +165,8 @@ void SceneBuilder::ApplyComponent(GameObject& go, const nlohmann::json& c, const
   const std::string type_name = c["type"].get<std::string>();
   const TypeInfo* type = TypeRegistry::Global().Find(type_name);
   if (!type) {
-    Fail(jp + "/type",
-         "unknown component type '" + type_name + "'; known: " + TypeRegistry::Global().TypeNames());
+    Fail(jp + "/type", "unknown component type '" + type_name +
+                           "'; known: " + TypeRegistry::Global().TypeNames());
   }
   Component* comp = nullptr;
   if (is_copy) {

@@ -45,8 +45,7 @@ class SceneBuilder : public LoadContext {
   GameObject* BuildCopy(const nlohmann::json& o, const std::string& jp, Transform* parent);
   void ApplyObjectKeys(GameObject& go, const nlohmann::json& o, const std::string& jp,
                        bool is_copy);
-  void ApplyComponent(GameObject& go, const nlohmann::json& c, const std::string& jp,
-                      bool is_copy);
+  void ApplyComponent(GameObject& go, const nlohmann::json& c, const std::string& jp, bool is_copy);
   void Resolve(const std::vector<GameObject*>& roots);
   void DiscardBuilt();
 

@@ -54,7 +54,9 @@ class Transform : public Object {
 
   void Translate(const glm::vec3& world_delta) { SetPosition(position() + world_delta); }
   // Rotates about the object's own axes by Euler degrees.
-  void Rotate(const glm::vec3& degrees) { SetLocalRotation(local_rotation_ * QuatFromEuler(degrees)); }
+  void Rotate(const glm::vec3& degrees) {
+    SetLocalRotation(local_rotation_ * QuatFromEuler(degrees));
+  }
 
   Transform* parent() const { return parent_; }
   // Re-parents (nullptr: the scene root). With keep_world the object stays where it is in the
