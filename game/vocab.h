@@ -26,9 +26,9 @@ inline constexpr const char* Black = "Black";
 
 // Composed keys: prefix, plain decimal index, suffix. The two item families differ only in
 // the case of their first letter and are distinct keys.
-std::string SkinPurchased(std::int32_t i);         // "IsItem" i "Purchased"
-std::string CachePurchased(std::int32_t i);        // "isItem" i "Purchased"
-std::string CacheUnlocked(std::int32_t n);         // "isBlack" n "Off"
+std::string SkinPurchased(std::int32_t i);   // "IsItem" i "Purchased"
+std::string CachePurchased(std::int32_t i);  // "isItem" i "Purchased"
+std::string CacheUnlocked(std::int32_t n);   // "isBlack" n "Off"
 }  // namespace key
 
 namespace tag {
@@ -53,9 +53,9 @@ inline constexpr const char* Idle = "Idle";
 inline constexpr const char* IdleOnlast = "IdleOnlast";
 inline constexpr const char* Fight = "fight";
 inline constexpr const char* RunAttack = "RunAttack";
-inline constexpr const char* Hit = "Hit";          // trigger
-inline constexpr const char* Walk = "Walk";        // trigger
-inline constexpr const char* Death2 = "Death2";    // trigger
+inline constexpr const char* Hit = "Hit";        // trigger
+inline constexpr const char* Walk = "Walk";      // trigger
+inline constexpr const char* Death2 = "Death2";  // trigger
 // The fighter's and the enemies' controllers.
 inline constexpr const char* FighterRun = "run";
 inline constexpr const char* Push = "push";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/audio/audio_output.h"
+#include "platform/audio/clip_library.h"
 #include "platform/log.h"
 #include "platform/profile_store.h"
 #include "platform/reflect.h"
@@ -67,6 +69,26 @@ void Engine::SetAudio(AudioOutput* output, ClipLibrary* clips) {
   clips_ = clips;
 }
 
+AudioOutput& Engine::audio() {
+  if (!audio_) {
+    if (!own_audio_) own_audio_ = AudioOutput::Create(true);
+    audio_ = own_audio_.get();
+  }
+  return *audio_;
+}
+
+ClipLibrary& Engine::clips() {
+  if (!clips_) {
+    if (!own_clips_) {
+      own_clips_ = std::make_unique<ClipLibrary>(assets_->root().empty()
+                                                     ? AssetLibrary::DefaultRoot() / "sounds"
+                                                     : assets_->root() / "sounds");
+    }
+    clips_ = own_clips_.get();
+  }
+  return *clips_;
+}
+
 void Engine::AddSystem(EngineSystem* system) {
   if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())
     systems_.push_back(system);
@@ -111,6 +133,7 @@ void Engine::Step(double dt) {
     if (b->started_ && b->isActiveAndEnabled()) b->OnFrame(dtf);
   }
   RunSequencesAndCalls();
+  audio().Advance(delta_);
   EndOfFrame();
   frame_running_ = false;
 }
@@ -394,6 +417,22 @@ void Engine::LoadSceneFromJson(const nlohmann::json& scene, const std::string& w
                                int build_index) {
   assets_->AddScene(build_index, scene, where);  // so that reloads by index find it
   ReplaceScene(assets_->Scene(build_index), build_index);
+}
+
+void Engine::ValidateScene(int build_index) {
+  const SceneSource source = assets_->Scene(build_index);
+  SceneBuilder builder(*this, source.where);
+  const auto roots = builder.BuildScene(*source.data);
+  for (GameObject* r : roots) MarkForDestroy(*r);
+  DestroyPending();
+}
+
+void Engine::ValidateTemplate(const std::string& name) {
+  const Template t = assets_->GetTemplate(name);
+  SceneBuilder builder(*this, t.where());
+  GameObject* root = builder.BuildTemplate(t, "");
+  MarkForDestroy(*root);
+  DestroyPending();
 }
 
 void Engine::ReplaceScene(const SceneSource& source, int build_index) {

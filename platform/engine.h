@@ -64,8 +64,9 @@ class Engine {
   void SetProfile(ProfileStore* store);
   ProfileStore& profile();
   void SetAudio(AudioOutput* output, ClipLibrary* clips);
-  AudioOutput* audio() const { return audio_; }
-  ClipLibrary* clips() const { return clips_; }
+  // With none set the engine keeps a silent output and a library of the assets' sounds/.
+  AudioOutput& audio();
+  ClipLibrary& clips();
   RandomSource& random() { return random_; }
   void AddSystem(EngineSystem* system);
   void RemoveSystem(EngineSystem* system);
@@ -123,6 +124,10 @@ class Engine {
   void LoadSceneFromJson(const nlohmann::json& scene, const std::string& where,
                          int build_index = 0);
   int activeSceneIndex() const { return active_scene_; }
+  // Builds a scene or a template with no hooks and throws it away: checks a file without
+  // running anything. Throws SceneError.
+  void ValidateScene(int build_index);
+  void ValidateTemplate(const std::string& name);
   // A scene load that failed at the end of a frame stops the engine: nothing more runs and
   // the profile's pending writes are not committed.
   bool failed() const { return !failure_.empty(); }
@@ -178,6 +183,8 @@ class Engine {
   std::shared_ptr<AssetLibrary> assets_;
   std::unique_ptr<ProfileStore> own_profile_;
   ProfileStore* profile_ = nullptr;
+  std::unique_ptr<AudioOutput> own_audio_;
+  std::unique_ptr<ClipLibrary> own_clips_;
   AudioOutput* audio_ = nullptr;
   ClipLibrary* clips_ = nullptr;
   RandomSource random_;

@@ -119,6 +119,18 @@ class TypeBuilder {
                     }});
     return *this;
   }
+  TypeBuilder& Operation(std::string name, void (T::*fn)(const std::string&, float)) {
+    ops_.push_back({std::move(name), [fn](Component& c, const OperationArg& a) {
+                      (static_cast<T&>(c).*fn)(a.text, a.number);
+                    }});
+    return *this;
+  }
+  TypeBuilder& Operation(std::string name, void (T::*fn)(int)) {
+    ops_.push_back({std::move(name), [fn](Component& c, const OperationArg& a) {
+                      (static_cast<T&>(c).*fn)(static_cast<int>(a.number));
+                    }});
+    return *this;
+  }
   // Takes over the fields and operations a base class describes.
   template <class Base>
   TypeBuilder& Inherit() {

@@ -1,0 +1,121 @@
+#include "app/launch.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <ostream>
+#include <thread>
+
+#include "game/game_types.h"
+#include "game/level_manager.h"
+#include "platform/audio/audio_output.h"
+#include "platform/audio/clip_library.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/platform_types.h"
+#include "platform/profile_path.h"
+#include "platform/profile_store.h"
+
+namespace hd::app {
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void OnStopSignal(int) {
+  g_stop = true;
+}
+
+// Every scene and template is built once, with no hooks, before anything runs: a broken file
+// stops the launch before the profile is even opened.
+bool CheckAssets(Engine& engine, std::ostream& err) {
+  try {
+    const int scenes = engine.assets().SceneCount();
+    if (scenes < 2) {
+      err << "horndash: " << (engine.assets().root() / "scenes" / "index.json").string()
+          << ": needs the boot scene and the game scene\n";
+      return false;
+    }
+    for (int i = 0; i < scenes; ++i) engine.ValidateScene(i);
+    for (const auto& name : engine.assets().TemplateNames()) engine.ValidateTemplate(name);
+  } catch (const SceneError& e) {
+    err << "horndash: " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
+  RegisterPlatformTypes();
+  game::RegisterGameTypes();
+
+  const std::filesystem::path profile_path = options.profile.value_or(DefaultProfilePath());
+  if (options.dump_profile) {
+    auto opened = ProfileStore::Open(profile_path);
+    if (!opened.store) {
+      err << "horndash: " << opened.error << "\n";
+      return 1;
+    }
+    out << opened.store->DumpJson() << "\n";
+    return 0;
+  }
+
+  const std::filesystem::path root = options.assets.value_or(AssetLibrary::DefaultRoot());
+  auto assets = std::make_shared<AssetLibrary>(root);
+  ClipLibrary clips(root / "sounds");
+  std::unique_ptr<AudioOutput> audio = AudioOutput::Create(options.headless);
+
+  int exit_code = 0;
+  {
+    Engine engine({.headless = options.headless, .seed = options.seed.value_or(0)});
+    engine.SetAssets(assets);
+    engine.SetAudio(audio.get(), &clips);
+    if (!CheckAssets(engine, err)) return 2;
+
+    auto opened = ProfileStore::Open(profile_path);
+    if (!opened.store) {
+      err << "horndash: " << opened.error << "\n";
+      return 1;
+    }
+    engine.SetProfile(opened.store.get());
+    game::LevelManager::forced_level = options.level;
+    if (!options.seed) engine.random().Seed(std::random_device{}());
+
+    g_stop = false;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    try {
+      engine.LoadSceneNow(0);
+    } catch (const SceneError& e) {
+      err << "horndash: " << e.what() << "\n";
+      return 2;
+    }
+    // Without a window the loop paces itself to 60 frames a second unless headless, where
+    // frames run as fast as they can.
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (std::int64_t frame = 0; !g_stop && (!options.frames || frame < *options.frames); ++frame) {
+      if (options.headless) {
+        engine.Step();
+      } else {
+        std::this_thread::sleep_until(last + std::chrono::microseconds(16667));
+        const auto now = Clock::now();
+        engine.Step(std::chrono::duration<double>(now - last).count());
+        last = now;
+      }
+      if (engine.failed()) break;
+    }
+    if (engine.failed()) {
+      err << "horndash: stopped: " << engine.failure() << "\n";
+      exit_code = 2;
+    } else if (!opened.store->Commit()) {
+      exit_code = 1;
+    }
+  }
+  return exit_code;
+}
+
+}  // namespace hd::app

@@ -1,0 +1,92 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace hd::app {
+
+namespace {
+
+template <class Int>
+bool ParseInt(const std::string& text, Int& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: horndash [options]\n"
+         "  --headless          no window and no audio device; fixed 1/60 s frames\n"
+         "  --frames N          run N frames, then exit\n"
+         "  --profile PATH      profile database (default $XDG_DATA_HOME/horndash/profile.db)\n"
+         "  --assets DIR        assets folder (default: the source tree's, else the installed)\n"
+         "  --seed S            seed of the random source\n"
+         "  --level I           play level index I whatever the profile says\n"
+         "  --dump-profile      print every profile key as JSON and exit\n"
+         "  --help              show this text\n"
+         "  --version           show the version\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  auto fail = [&r](std::string message) {
+    r.error = std::move(message);
+    return r;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string flag = args[i];
+    std::optional<std::string> inline_value;
+    if (const auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inline_value = flag.substr(eq + 1);
+      flag = flag.substr(0, eq);
+    }
+    auto value = [&](std::string& out) -> bool {
+      if (inline_value) {
+        out = *inline_value;
+        return true;
+      }
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    auto no_value = [&]() { return !inline_value.has_value(); };
+    std::string v;
+    if (flag == "--headless" && no_value()) {
+      r.options.headless = true;
+    } else if (flag == "--dump-profile" && no_value()) {
+      r.options.dump_profile = true;
+    } else if ((flag == "--help" || flag == "-h") && no_value()) {
+      r.options.help = true;
+    } else if (flag == "--version" && no_value()) {
+      r.options.version = true;
+    } else if (flag == "--frames") {
+      std::int64_t n = 0;
+      if (!value(v)) return fail("--frames needs a number of frames");
+      if (!ParseInt(v, n) || n < 0) return fail("--frames: '" + v + "' is not a frame count");
+      r.options.frames = n;
+    } else if (flag == "--seed") {
+      std::uint64_t s = 0;
+      if (!value(v)) return fail("--seed needs a number");
+      if (!ParseInt(v, s)) return fail("--seed: '" + v + "' is not a non-negative integer");
+      r.options.seed = s;
+    } else if (flag == "--level") {
+      std::int32_t l = 0;
+      if (!value(v)) return fail("--level needs a level index");
+      if (!ParseInt(v, l) || l < 0) return fail("--level: '" + v + "' is not a level index");
+      r.options.level = l;
+    } else if (flag == "--profile") {
+      if (!value(v) || v.empty()) return fail("--profile needs a path");
+      r.options.profile = v;
+    } else if (flag == "--assets") {
+      if (!value(v) || v.empty()) return fail("--assets needs a folder");
+      r.options.assets = v;
+    } else {
+      return fail("unknown option '" + args[i] + "'");
+    }
+  }
+  return r;
+}
+
+}  // namespace hd::app

@@ -1,0 +1,32 @@
+#pragma once
+// The command line of horndash.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hd::app {
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<std::int64_t> frames;
+  std::optional<std::filesystem::path> profile;
+  std::optional<std::filesystem::path> assets;
+  std::optional<std::uint64_t> seed;
+  std::optional<std::int32_t> level;
+  bool dump_profile = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParseResult {
+  AppOptions options;
+  std::string error;  // empty when the command line is good
+};
+
+// args excludes the program name. Values go as "--flag VALUE" or "--flag=VALUE".
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string Usage();
+
+}  // namespace hd::app
