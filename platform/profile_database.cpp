@@ -236,6 +236,8 @@ SqlitePtr Connect(const std::string& name, std::string* error) {
   }
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  // Until the file is known to be ours, closing must not checkpoint a log into it.
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   return db;
 }
 
@@ -271,6 +273,8 @@ Opened OpenFile(const fs::path& path) {
       return out;
     }
     Verdict v = Inspect(db.get());
+    // SQLite falls back to read-only when the file cannot be written.
+    const bool read_only = sqlite3_db_readonly(db.get(), "main") == 1;
     if (v.kind == Kind::kUnreadable && round == 0) {
       db.reset();  // close before renaming, so no handle points into the moved file
       const MoveAsideResult moved = MoveAside(path, std::chrono::system_clock::now());
@@ -283,12 +287,12 @@ Opened OpenFile(const fs::path& path) {
                  "); moved it to " + Quoted(moved.moved_to) + " and started a fresh profile");
       continue;
     }
-    if (v.kind != Kind::kOurs) {
-      out.error = "cannot open profile " + where + ": " + v.reason;
+    if (read_only) {
+      out.error = "cannot open profile " + where + ": the file is read-only";
       return out;
     }
-    if (sqlite3_db_readonly(db.get(), "main") == 1) {
-      out.error = "cannot open profile " + where + ": the file is read-only";
+    if (v.kind != Kind::kOurs) {
+      out.error = "cannot open profile " + where + ": " + v.reason;
       return out;
     }
     if (v.has_table) {
@@ -302,6 +306,7 @@ Opened OpenFile(const fs::path& path) {
         return out;
       }
     }
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (std::string e = Prepare(db.get(), v); !e.empty()) {
       out.error = "cannot set up profile " + where + ": " + e;
       out.values.clear();
