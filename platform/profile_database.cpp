@@ -2,20 +2,24 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <limits>
+#include <iterator>
 #include <system_error>
 
 #include "platform/log.h"
+#include "platform/profile_inspect.h"
 #include "platform/profile_path.h"
+#include "platform/profile_rows.h"
+#include "platform/sqlite_util.h"
 
 namespace hd::profile_db {
 namespace fs = std::filesystem;
 
 namespace {
+
+using sqlite_util::ErrorText;
+using sqlite_util::Exec;
 
 // Busy means another connection (the analytics service, a second game) holds the write lock.
 // Waiting long would stall a frame; a failed commit is retried on the next frame anyway.
@@ -25,7 +29,7 @@ constexpr int kBusyTimeoutMs = 50;
 constexpr const char* kMigrations[] = {
     // Keys are BLOBs so any byte string round-trips and sorts by bytes. value holds an
     // INTEGER for "int", a REAL for "float" (a double holds every float exactly), or NULL for
-    // a float NaN, which SQLite cannot store as REAL.
+    // a float NaN.
     "CREATE TABLE IF NOT EXISTS profile_values ("
     "  key BLOB PRIMARY KEY NOT NULL,"
     "  type TEXT NOT NULL CHECK (type IN ('int', 'float')),"
@@ -33,160 +37,8 @@ constexpr const char* kMigrations[] = {
 };
 static_assert(std::size(kMigrations) == kProfileSchemaVersion);
 
-struct Statement {
-  sqlite3_stmt* s = nullptr;
-  Statement() = default;
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement() { sqlite3_finalize(s); }
-};
-
 std::string Quoted(const fs::path& p) {
   return "\"" + p.string() + "\"";
-}
-
-std::string ErrorText(sqlite3* db) {
-  std::string text = sqlite3_errmsg(db);
-  if (const int sys = sqlite3_system_errno(db); sys != 0) {
-    text += " (" + std::system_category().message(sys) + ")";
-  }
-  return text;
-}
-
-bool IsDamage(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-// Runs a single-value query; *out is left alone when there is no row.
-int QueryInt(sqlite3* db, const char* sql, std::int64_t* out) {
-  Statement st;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &st.s, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  rc = sqlite3_step(st.s);
-  if (rc == SQLITE_ROW) {
-    *out = sqlite3_column_int64(st.s, 0);
-    return SQLITE_OK;
-  }
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-// Out-of-range doubles (never written by us) become infinities instead of undefined behaviour.
-float ToFloat(double d) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (d > kMax) return std::numeric_limits<float>::infinity();
-  if (d < -kMax) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(d);
-}
-
-enum class Kind { kOurs, kUnreadable, kFailed };
-
-struct Verdict {
-  Kind kind = Kind::kFailed;
-  std::string reason;
-  std::int64_t application_id = 0;
-  std::int64_t user_version = 0;
-  bool has_table = false;
-};
-
-Verdict Failure(Kind kind, std::string reason) {
-  Verdict v;
-  v.kind = kind;
-  v.reason = std::move(reason);
-  return v;
-}
-
-Verdict FromCode(sqlite3* db, int rc) {
-  return Failure(IsDamage(rc) ? Kind::kUnreadable : Kind::kFailed, ErrorText(db));
-}
-
-// Reads only: a file that turns out not to be ours must leave here byte for byte unchanged.
-Verdict Inspect(sqlite3* db) {
-  {
-    Statement st;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st.s, nullptr);
-    if (rc != SQLITE_OK) return FromCode(db, rc);
-    rc = sqlite3_step(st.s);
-    if (rc != SQLITE_ROW) return FromCode(db, rc);
-    const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
-    if (first == nullptr || std::strcmp(first, "ok") != 0) {
-      return Failure(Kind::kUnreadable, std::string("damaged: ") + (first ? first : "?"));
-    }
-  }
-  Verdict v;
-  std::int64_t tables = 0;
-  std::int64_t ours = 0;
-  int rc = QueryInt(db, "PRAGMA application_id", &v.application_id);
-  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", &v.user_version);
-  if (rc == SQLITE_OK) {
-    rc = QueryInt(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", &tables);
-  }
-  if (rc == SQLITE_OK) {
-    rc = QueryInt(db,
-                  "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                  "name = 'profile_values'",
-                  &ours);
-  }
-  if (rc != SQLITE_OK) return FromCode(db, rc);
-  v.has_table = ours > 0;
-  const bool our_id = v.application_id == kProfileApplicationId;
-  if (!v.has_table && !our_id) {
-    if (v.application_id != 0) {
-      char id[16];
-      std::snprintf(id, sizeof id, "0x%08llx",
-                    static_cast<unsigned long long>(v.application_id & 0xffffffff));
-      return Failure(Kind::kUnreadable, std::string("a database of another program, id ") + id);
-    }
-    if (tables > 0) {
-      return Failure(Kind::kUnreadable, "a database of another program, without a profile table");
-    }
-  }
-  if (!v.has_table && v.user_version > kProfileSchemaVersion) {
-    return Failure(Kind::kFailed, "it was written by a newer version of the game (layout " +
-                                      std::to_string(v.user_version) + ")");
-  }
-  v.kind = Kind::kOurs;
-  return v;
-}
-
-// Reads every row. Rows that do not fit are skipped with a warning but stay in the file.
-int LoadValues(sqlite3* db, const std::string& where, ProfileStore::ValueMap* values) {
-  Statement st;
-  int rc =
-      sqlite3_prepare_v2(db, "SELECT key, type, value FROM profile_values", -1, &st.s, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st.s, 0));
-    std::string key(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(st.s, 0)));
-    const auto* type_text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1));
-    const std::string type = type_text ? type_text : "";
-    const int column = sqlite3_column_type(st.s, 2);
-    ProfileStore::Value value;
-    bool fits = false;
-    if (type == "int" && column == SQLITE_INTEGER) {
-      const std::int64_t i = sqlite3_column_int64(st.s, 2);
-      fits = i >= std::numeric_limits<std::int32_t>::min() &&
-             i <= std::numeric_limits<std::int32_t>::max();
-      value.int_value = static_cast<std::int32_t>(i);
-    } else if (type == "float" &&
-               (column == SQLITE_FLOAT || column == SQLITE_INTEGER || column == SQLITE_NULL)) {
-      fits = true;
-      value.is_float = true;
-      value.float_value = column == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                                : ToFloat(sqlite3_column_double(st.s, 2));
-    }
-    if (!fits) {
-      LogWarning("profile " + where + ": ignoring key \"" + key + "\": a \"" + type +
-                 "\" entry with a value that does not fit it");
-      continue;
-    }
-    (*values)[std::move(key)] = value;
-  }
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-int Exec(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
 // Makes the connection ready to write: journal, then any missing layout steps.
@@ -236,6 +88,8 @@ SqlitePtr Connect(const std::string& name, std::string* error) {
   }
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  // Until the file is known to be ours, closing must not checkpoint a log into it.
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   return db;
 }
 
@@ -271,7 +125,21 @@ Opened OpenFile(const fs::path& path) {
       return out;
     }
     Verdict v = Inspect(db.get());
-    if (v.kind == Kind::kUnreadable && round == 0) {
+    if (v.kind == FileKind::kOurs && v.has_table) {
+      const int rc = LoadRows(db.get(), where, &out.values);
+      if (rc != SQLITE_OK) {
+        v.kind = sqlite_util::IsDamage(rc) ? FileKind::kUnreadable : FileKind::kFailed;
+        v.reason = ErrorText(db.get());
+        if (v.user_version > kProfileSchemaVersion) {
+          v.reason += "; it was written by a newer version of the game (layout " +
+                      std::to_string(v.user_version) + ")";
+        }
+        out.values.clear();
+      }
+    }
+    // SQLite falls back to read-only when the file cannot be written.
+    const bool read_only = sqlite3_db_readonly(db.get(), "main") == 1;
+    if (v.kind == FileKind::kUnreadable && round == 0) {
       db.reset();  // close before renaming, so no handle points into the moved file
       const MoveAsideResult moved = MoveAside(path, std::chrono::system_clock::now());
       if (!moved.error.empty()) {
@@ -283,25 +151,15 @@ Opened OpenFile(const fs::path& path) {
                  "); moved it to " + Quoted(moved.moved_to) + " and started a fresh profile");
       continue;
     }
-    if (v.kind != Kind::kOurs) {
-      out.error = "cannot open profile " + where + ": " + v.reason;
-      return out;
-    }
-    if (sqlite3_db_readonly(db.get(), "main") == 1) {
+    if (read_only) {
       out.error = "cannot open profile " + where + ": the file is read-only";
       return out;
     }
-    if (v.has_table) {
-      const int rc = LoadValues(db.get(), where, &out.values);
-      if (rc != SQLITE_OK) {
-        out.error = "cannot read profile " + where + ": " + ErrorText(db.get());
-        if (v.user_version > kProfileSchemaVersion) {
-          out.error += "; it was written by a newer version of the game (layout " +
-                       std::to_string(v.user_version) + ")";
-        }
-        return out;
-      }
+    if (v.kind != FileKind::kOurs) {
+      out.error = "cannot open profile " + where + ": " + v.reason;
+      return out;
     }
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (std::string e = Prepare(db.get(), v); !e.empty()) {
       out.error = "cannot set up profile " + where + ": " + e;
       out.values.clear();
@@ -325,42 +183,6 @@ Opened OpenMemory() {
   }
   out.db = std::move(db);
   return out;
-}
-
-std::string WriteRows(sqlite3* db, const std::vector<Row>& rows) {
-  if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) return ErrorText(db);
-  std::string error;
-  {
-    Statement st;
-    if (sqlite3_prepare_v2(db,
-                           "INSERT OR REPLACE INTO profile_values (key, type, value) "
-                           "VALUES (?1, ?2, ?3)",
-                           -1, &st.s, nullptr) != SQLITE_OK) {
-      error = ErrorText(db);
-    }
-    for (const auto& [key, value] : rows) {
-      if (!error.empty()) break;
-      // A zero-length blob, not NULL, for the empty key.
-      if (key.empty()) {
-        sqlite3_bind_zeroblob(st.s, 1, 0);
-      } else {
-        sqlite3_bind_blob(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-      }
-      sqlite3_bind_text(st.s, 2, value.is_float ? "float" : "int", -1, SQLITE_STATIC);
-      if (!value.is_float) {
-        sqlite3_bind_int64(st.s, 3, value.int_value);
-      } else if (std::isnan(value.float_value)) {
-        sqlite3_bind_null(st.s, 3);
-      } else {
-        sqlite3_bind_double(st.s, 3, static_cast<double>(value.float_value));
-      }
-      if (sqlite3_step(st.s) != SQLITE_DONE) error = ErrorText(db);
-      sqlite3_reset(st.s);
-    }
-  }
-  if (error.empty() && Exec(db, "COMMIT") != SQLITE_OK) error = ErrorText(db);
-  if (!error.empty() && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
-  return error;
 }
 
 }  // namespace hd::profile_db

@@ -1,11 +1,8 @@
 #pragma once
-// The SQLite side of the profile store: recognising the file, creating or migrating its
-// table, loading every value, and writing a batch of values in one transaction.
+// Opening the profile's SQLite file: recognising it, moving an unreadable one aside, creating
+// or migrating the table and loading every value.
 #include <filesystem>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "platform/profile_store.h"
 
@@ -20,10 +17,5 @@ struct Opened {
 // Opens the profile file, moving an unreadable one aside first (see ProfileStore::Open).
 Opened OpenFile(const std::filesystem::path& path);
 Opened OpenMemory();
-
-using Row = std::pair<std::string_view, ProfileStore::Value>;
-// All rows in one transaction. Returns an empty string on success, else what went wrong; the
-// database is then unchanged.
-std::string WriteRows(sqlite3* db, const std::vector<Row>& rows);
 
 }  // namespace hd::profile_db

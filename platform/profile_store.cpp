@@ -10,6 +10,7 @@
 
 #include "platform/log.h"
 #include "platform/profile_database.h"
+#include "platform/profile_rows.h"
 
 namespace hd {
 
