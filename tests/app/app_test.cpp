@@ -1,0 +1,147 @@
+// The horndash command line and launch: flags, exit codes, broken scene data, a damaged
+// profile, and the profile dump.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/launch.h"
+#include "app/options.h"
+
+namespace hd::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FlagCase {
+  std::vector<std::string> args;
+  const char* error;  // "" when the line is good
+};
+
+class FlagTable : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(FlagTable, ParsesOrNamesTheProblem) {
+  const ParseResult r = ParseOptions(GetParam().args);
+  if (*GetParam().error == '\0') {
+    EXPECT_EQ(r.error, "");
+  } else {
+    EXPECT_NE(r.error.find(GetParam().error), std::string::npos) << r.error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlagTable,
+    ::testing::Values(FlagCase{{}, ""}, FlagCase{{"--headless", "--frames", "120"}, ""},
+                      FlagCase{{"--frames=5", "--seed=7", "--level", "2"}, ""},
+                      FlagCase{{"--profile", "/tmp/x.db", "--dump-profile"}, ""},
+                      FlagCase{{"--frames"}, "--frames needs"},
+                      FlagCase{{"--frames", "-3"}, "not a frame count"},
+                      FlagCase{{"--frames", "12abc"}, "not a frame count"},
+                      FlagCase{{"--seed", "x"}, "--seed"},
+                      FlagCase{{"--level", "-1"}, "not a level index"},
+                      FlagCase{{"--headless=1"}, "unknown option"},
+                      FlagCase{{"--bogus"}, "unknown option '--bogus'"},
+                      FlagCase{{"--profile", ""}, "--profile needs a path"}));
+
+TEST(Flags, ValuesLandInTheOptions) {
+  const ParseResult r = ParseOptions({"--headless", "--frames", "120", "--seed=9", "--level", "3"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.frames, 120);
+  EXPECT_EQ(r.options.seed, 9u);
+  EXPECT_EQ(r.options.level, 3);
+}
+
+class LaunchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("hd_launch_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    assets = dir / "assets";
+    fs::copy(fs::path(HORNDASH_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    profile = dir / "data" / "profile.db";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  int Run(std::vector<std::string> args) {
+    args.insert(args.end(), {"--profile", profile.string(), "--assets", assets.string()});
+    const ParseResult r = ParseOptions(args);
+    EXPECT_EQ(r.error, "");
+    out.str("");
+    err.str("");
+    return Launch(r.options, out, err);
+  }
+  nlohmann::json Dump() {
+    EXPECT_EQ(Run({"--dump-profile"}), 0);
+    return nlohmann::json::parse(out.str());
+  }
+
+  fs::path dir, assets, profile;
+  std::ostringstream out, err;
+};
+
+TEST_F(LaunchTest, AHeadlessRunWritesTheBootDefaults) {
+  EXPECT_EQ(Run({"--headless", "--frames", "120"}), 0) << err.str();
+  const nlohmann::json dump = Dump();
+  for (const char* k : {"Level", "Cash", "bull_img", "_color", "_Fogcolor", "rate"}) {
+    EXPECT_EQ(dump[k], (nlohmann::json{{"type", "int"}, {"value", 0}})) << k;
+  }
+  for (const char* k : {"LevelText", "Sound", "Vibrate"}) {
+    EXPECT_EQ(dump[k], (nlohmann::json{{"type", "int"}, {"value", 1}})) << k;
+  }
+}
+
+TEST_F(LaunchTest, BrokenSceneDataStopsTheLaunchAndTouchesNoProfile) {
+  struct Breakage {
+    const char* file;
+    const char* text;
+    const char* message;
+  };
+  const Breakage cases[] = {
+      {"scenes/game.json", "{\"objects\": [", "game.json: not valid JSON"},
+      {"scenes/game.json",
+       R"({"objects": [{"name": "LM", "components": [{"type": "LevelManager", "loadlvl": "two"}]}]})",
+       "game.json: /objects/0/components/0/loadlvl: expected a 32-bit integer"},
+      {"templates/barrier_finish.json", R"({"name": 5})", "barrier_finish.json: /name"},
+  };
+  for (const Breakage& b : cases) {
+    SetUp();
+    std::ofstream(assets / b.file) << b.text;
+    EXPECT_EQ(Run({"--headless", "--frames", "10"}), 2) << b.file;
+    EXPECT_NE(err.str().find(b.message), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(profile)) << "no profile was written";
+  }
+}
+
+TEST_F(LaunchTest, AGarbageProfileIsSetAsideAndTheGameStartsFresh) {
+  fs::create_directories(profile.parent_path());
+  const std::string garbage(4096, '\x5a');
+  std::ofstream(profile, std::ios::binary) << garbage;
+  EXPECT_EQ(Run({"--headless", "--frames", "30"}), 0) << err.str();
+  int aside = 0;
+  for (const auto& e : fs::directory_iterator(profile.parent_path())) {
+    if (e.path().filename().string().rfind("profile.db.", 0) != 0) continue;
+    if (e.path().filename().string().find("-wal") != std::string::npos) continue;
+    if (e.path().filename().string().find("-shm") != std::string::npos) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), {});
+    if (kept == garbage) ++aside;
+  }
+  EXPECT_EQ(aside, 1) << "the damaged file is kept, byte for byte";
+  EXPECT_EQ(Dump()["LevelText"]["value"], 1);
+}
+
+TEST_F(LaunchTest, TheDumpIsSortedJson) {
+  EXPECT_EQ(Run({"--headless", "--frames", "5"}), 0) << err.str();
+  EXPECT_EQ(Run({"--dump-profile"}), 0);
+  const std::string text = out.str();
+  EXPECT_LT(text.find("\"Cash\""), text.find("\"Level\""));
+  EXPECT_LT(text.find("\"Vibrate\""), text.find("\"_Fogcolor\"")) << "byte order: V < _";
+}
+
+}  // namespace
+}  // namespace hd::app
