@@ -191,10 +191,12 @@ class TrackReader {
       : r_(r), beat_(beat), out_(out) {}
 
   void Read(const json& track, const std::string& path) {
-    r_.Object(track, path, VoicingKeysAnd({"notes", "sequence", "start", "repeat", "every"}),
+    r_.Object(track, path,
+              VoicingKeysAnd({"note", "freq", "notes", "sequence", "start", "repeat", "every"}),
               "a track");
     Voicing base = ParseVoicing(r_, track, path, Voicing{});
     base.volume = r_.Number(track, path, "volume", kVolume, 1.0);
+    pitch_ = Pitch(track, path);
     const double start = r_.Number(track, path, "start", kBeatsAt, 0.0);
     const auto repeat = r_.Integer(track, path, "repeat", 1, 1000).value_or(1);
     const auto every = r_.Number(track, path, "every", kBeatsLen);
@@ -237,15 +239,9 @@ class TrackReader {
       note.voicing.volume = base.volume * r_.Number(n, p, "volume", kVolume, 1.0);
       const double at = r_.Required(n, p, "at", kBeatsAt);
       const double len = r_.Required(n, p, "len", kBeatsLen);
-      const std::string* name = r_.String(n, p, "note", "a note name such as C4, F#3 or Bb2");
-      const auto freq = r_.Number(n, p, "freq", kFreq);
-      if (name && freq) r_.Fail(p, "expected \"note\" or \"freq\", not both");
-      if (name) {
-        const auto f = NoteFrequency(*name);
-        if (!f) r_.Fail(p + "/note", "expected a note name such as C4, F#3 or Bb2");
-        note.freq = *f;
-      } else if (freq) {
-        note.freq = *freq;
+      const auto pitch = Pitch(n, p);
+      if (pitch || pitch_) {
+        note.freq = pitch ? *pitch : *pitch_;
       } else if (note.voicing.wave != Wave::Noise) {
         r_.Fail(p, "expected \"note\" or \"freq\" (only noise may leave the pitch out)");
       }
@@ -254,12 +250,28 @@ class TrackReader {
     }
   }
 
+  // A string of tokens, or an array of such strings played one after another.
   void ReadSequence(const json& track, const std::string& track_path, const Voicing& base,
                     double start) {
     const std::string path = track_path + "/sequence";
-    const std::string* text = r_.String(track, track_path, "sequence", "PITCH/LENGTH tokens");
-    std::string_view rest(*text);
+    const json& sequence = track["sequence"];
     double at = start;
+    if (sequence.is_string()) {
+      ReadTokens(sequence.get_ref<const std::string&>(), path, base, at);
+      return;
+    }
+    if (!sequence.is_array()) {
+      r_.Fail(path, "expected a string of PITCH/LENGTH tokens or an array of such strings");
+    }
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+      const std::string p = path + "/" + std::to_string(i);
+      if (!sequence[i].is_string()) r_.Fail(p, "expected a string of PITCH/LENGTH tokens");
+      ReadTokens(sequence[i].get_ref<const std::string&>(), p, base, at);
+    }
+  }
+
+  void ReadTokens(std::string_view rest, const std::string& path, const Voicing& base,
+                  double& at) {
     int index = 0;
     while (true) {
       const auto begin = rest.find_first_not_of(" \t\r\n");
@@ -286,9 +298,11 @@ class TrackReader {
         Note note;
         note.voicing = base;
         if (pitch == "x") {
-          if (base.wave != Wave::Noise) {
-            r_.Fail(path, where + "expected a note name (only noise may be unpitched)");
+          if (!pitch_ && base.wave != Wave::Noise) {
+            r_.Fail(path, where + "expected a note name (x plays the track's \"note\" or "
+                                  "\"freq\", and only noise may go without)");
           }
+          note.freq = pitch_.value_or(0.0);
         } else {
           const auto f = NoteFrequency(pitch);
           if (!f) r_.Fail(path, where + "expected a note name such as C4, F#3 or Bb2");
@@ -299,6 +313,17 @@ class TrackReader {
       }
       at += len;
     }
+  }
+
+  // The "note" or "freq" of a track or note, if it gives one.
+  std::optional<double> Pitch(const json& obj, const std::string& path) const {
+    const std::string* name = r_.String(obj, path, "note", "a note name such as C4, F#3 or Bb2");
+    const auto freq = r_.Number(obj, path, "freq", kFreq);
+    if (name && freq) r_.Fail(path, "expected \"note\" or \"freq\", not both");
+    if (!name) return freq;
+    const auto f = NoteFrequency(*name);
+    if (!f) r_.Fail(path + "/note", "expected a note name such as C4, F#3 or Bb2");
+    return f;
   }
 
   void Place(Note& note, Beats beats, const std::string& len_path) {
@@ -312,6 +337,7 @@ class TrackReader {
 
   const Reader& r_;
   double beat_;
+  std::optional<double> pitch_;  // the current track's
   std::vector<Note>& out_;
 };
 
