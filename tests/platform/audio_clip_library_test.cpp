@@ -19,7 +19,8 @@ class ClipLibraryTest : public testing::Test {
  protected:
   ClipLibraryTest()
       : root(std::filesystem::path(testing::TempDir()) /
-             ("clip_library_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))),
+             ("clip_library_" +
+              std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))),
         dir(root / "sounds") {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(dir);

@@ -20,9 +20,9 @@ TEST(NoteNames, NamesGiveEqualTemperedFrequencies) {
     const char* name;
     double hz;
   };
-  for (const Case& c : {Case{"A4", 440.0}, Case{"a4", 440.0}, Case{"C4", 261.6256},
-                        Case{"A#4", 466.1638}, Case{"Bb4", 466.1638}, Case{"E2", 82.4069},
-                        Case{"C-1", 8.1758}, Case{"G9", 12543.854}}) {
+  for (const Case& c :
+       {Case{"A4", 440.0}, Case{"a4", 440.0}, Case{"C4", 261.6256}, Case{"A#4", 466.1638},
+        Case{"Bb4", 466.1638}, Case{"E2", 82.4069}, Case{"C-1", 8.1758}, Case{"G9", 12543.854}}) {
     auto f = synth::NoteFrequency(c.name);
     ASSERT_TRUE(f) << c.name;
     EXPECT_NEAR(*f, c.hz, 0.001 * c.hz) << c.name;
@@ -87,7 +87,8 @@ TEST(SynthesizeClip, SlideOfAnOctaveDoublesThePitch) {
 TEST(SynthesizeClip, LoopingRecipeWrapsSoundPastItsEndToTheStart) {
   const char* notes = R"("tracks": [{"envelope": {"attack": 0},
       "notes": [{"at": 0.8, "len": 0.4, "freq": 250}]}]})";
-  const AudioClip loop = Render(std::string(R"({"sample_rate": 8000, "length": 1, "loop": true, )") + notes);
+  const AudioClip loop =
+      Render(std::string(R"({"sample_rate": 8000, "length": 1, "loop": true, )") + notes);
   const AudioClip cut = Render(std::string(R"({"sample_rate": 8000, "length": 1, )") + notes);
   ASSERT_EQ(loop.samples.size(), 8000u);
   ASSERT_EQ(cut.samples.size(), 8000u);
@@ -132,7 +133,8 @@ TEST(SynthesizeClip, NoiseIsRepeatableAndChangesWithTheSeed) {
 }
 
 TEST(SynthesizeClip, SilentRecipeStaysSilentInsteadOfDividingByZero) {
-  const AudioClip clip = Render(R"({"tracks": [{"volume": 0, "notes": [{"at": 0, "len": 0.1, "freq": 300}]}]})");
+  const AudioClip clip =
+      Render(R"({"tracks": [{"volume": 0, "notes": [{"at": 0, "len": 0.1, "freq": 300}]}]})");
   EXPECT_FALSE(clip.samples.empty());
   EXPECT_EQ(Peak(clip.samples), 0.0f);
 }

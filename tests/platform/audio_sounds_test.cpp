@@ -19,9 +19,9 @@
 namespace hd {
 namespace {
 
-const std::set<std::string> kSoundNames = {"bg",      "btn",     "run",        "crowd", "death",
-                                           "win",     "bighit",  "coinad",     "barfill",
-                                           "bullunlock", "wood", "box",        "cash",  "can"};
+const std::set<std::string> kSoundNames = {"bg",   "btn",    "run",    "crowd",   "death",
+                                           "win",  "bighit", "coinad", "barfill", "bullunlock",
+                                           "wood", "box",    "cash",   "can"};
 
 class ShippedSounds : public testing::Test {
  protected:
@@ -31,7 +31,8 @@ class ShippedSounds : public testing::Test {
     for (const std::string& name : library_->Names()) clips_[name] = library_->Get(name);
     if (const char* dir = std::getenv("HORNDASH_WAV_DIR")) {
       std::filesystem::create_directories(dir);
-      for (const auto& [name, clip] : clips_) WriteWav(*clip, std::filesystem::path(dir) / (name + ".wav"));
+      for (const auto& [name, clip] : clips_)
+        WriteWav(*clip, std::filesystem::path(dir) / (name + ".wav"));
     }
   }
   static void TearDownTestSuite() {
@@ -98,7 +99,8 @@ TEST_F(ShippedSounds, LoopingSoundsJoinWithoutAClick) {
     // Across the seam the wave moves no more than between its neighbouring samples.
     float step = 0;
     for (std::size_t i = 1; i < 32; ++i) {
-      step = std::max({step, std::abs(s[i] - s[i - 1]), std::abs(s[s.size() - i] - s[s.size() - i - 1])});
+      step = std::max(
+          {step, std::abs(s[i] - s[i - 1]), std::abs(s[s.size() - i] - s[s.size() - i - 1])});
     }
     EXPECT_LE(std::abs(s.back() - s.front()), 1.5f * step + 1e-4f) << name;
   }
