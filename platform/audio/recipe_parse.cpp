@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>

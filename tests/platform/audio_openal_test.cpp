@@ -12,6 +12,11 @@
 #include "platform/audio/silent_output.h"
 #include "platform/log.h"
 
+// Game code includes these headers; the device API must stay behind them.
+#if defined(AL_NO_ERROR) || defined(ALC_NO_ERROR)
+#error "an OpenAL header leaked into the audio layer's headers"
+#endif
+
 namespace hd {
 namespace {
 
