@@ -2,22 +2,20 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <initializer_list>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_recipe.h"
 #include "platform/audio/note_names.h"
+#include "platform/audio/recipe_fields.h"
 
 namespace hd::synth {
 namespace {
 
 using nlohmann::json;
 
-using Keys = std::vector<std::string_view>;
+using Keys = FieldReader::Keys;
 
 // The fields of a voicing, which tracks and notes share, followed by `more`.
 Keys VoicingKeysAnd(Keys more) {
@@ -25,118 +23,6 @@ Keys VoicingKeysAnd(Keys more) {
   keys.insert(keys.end(), more.begin(), more.end());
   return keys;
 }
-
-std::string Num(double v) {
-  std::ostringstream out;
-  out << v;
-  return out.str();
-}
-
-std::string Quote(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
-}
-
-std::string Escape(std::string_view key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') {
-      out += "~0";
-    } else if (c == '/') {
-      out += "~1";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-struct Range {
-  double lo, hi;
-  bool lo_open = false;
-  std::string Text() const {
-    return lo_open ? "a number greater than " + Num(lo) + " and at most " + Num(hi)
-                   : "a number from " + Num(lo) + " to " + Num(hi);
-  }
-};
-
-class Reader {
- public:
-  explicit Reader(const std::string& where) : where_(where) {}
-
-  [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
-    throw AudioRecipeError(where_ + ": " + (path.empty() ? "/" : path) + ": " + what);
-  }
-
-  // Checks that j is an object holding only known fields.
-  void Object(const json& j, const std::string& path, const Keys& allowed, const char* what) const {
-    if (!j.is_object()) Fail(path, std::string("expected an object (") + what + ")");
-    for (const auto& [key, value] : j.items()) {
-      if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
-      std::string names;
-      for (std::string_view k : allowed) names += (names.empty() ? "" : ", ") + std::string(k);
-      Fail(path + "/" + Escape(key), "unknown field (expected one of " + names + ")");
-    }
-  }
-
-  std::optional<double> Number(const json& obj, const std::string& path, const char* key,
-                               Range range) const {
-    auto it = obj.find(key);
-    if (it == obj.end()) return std::nullopt;
-    const std::string at = path + "/" + key;
-    if (!it->is_number()) Fail(at, "expected a number");
-    const double v = it->get<double>();
-    const bool low_ok = range.lo_open ? v > range.lo : v >= range.lo;
-    if (!low_ok || v > range.hi) Fail(at, "expected " + range.Text());
-    return v;
-  }
-
-  double Number(const json& obj, const std::string& path, const char* key, Range range,
-                double fallback) const {
-    return Number(obj, path, key, range).value_or(fallback);
-  }
-
-  double Required(const json& obj, const std::string& path, const char* key, Range range) const {
-    if (!obj.contains(key))
-      Fail(path, "expected the field " + Quote(key) + " (" + range.Text() + ")");
-    return *Number(obj, path, key, range);
-  }
-
-  std::optional<std::int64_t> Integer(const json& obj, const std::string& path, const char* key,
-                                      std::int64_t lo, std::int64_t hi) const {
-    auto it = obj.find(key);
-    if (it == obj.end()) return std::nullopt;
-    const std::string at = path + "/" + key;
-    const std::string expected =
-        "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
-    if (!it->is_number_integer()) Fail(at, expected);
-    if (it->is_number_unsigned()) {
-      const auto u = it->get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(hi)) Fail(at, expected);
-      return static_cast<std::int64_t>(u);
-    }
-    const auto v = it->get<std::int64_t>();
-    if (v < lo || v > hi) Fail(at, expected);
-    return v;
-  }
-
-  std::optional<bool> Bool(const json& obj, const std::string& path, const char* key) const {
-    auto it = obj.find(key);
-    if (it == obj.end()) return std::nullopt;
-    if (!it->is_boolean()) Fail(path + "/" + key, "expected true or false");
-    return it->get<bool>();
-  }
-
-  const std::string* String(const json& obj, const std::string& path, const char* key,
-                            const char* what) const {
-    auto it = obj.find(key);
-    if (it == obj.end()) return nullptr;
-    if (!it->is_string()) Fail(path + "/" + key, std::string("expected a string (") + what + ")");
-    return it->get_ptr<const std::string*>();
-  }
-
- private:
-  const std::string& where_;
-};
 
 constexpr Range kVolume{0, 10};
 constexpr Range kEnvTime{0, 10};
@@ -146,7 +32,7 @@ constexpr Range kFreq{0, 20000, true};
 constexpr Range kBeatsAt{0, 100000};
 constexpr Range kBeatsLen{0, 100000, true};
 
-Wave ParseWave(const Reader& r, const json& obj, const std::string& path, Wave fallback) {
+Wave ParseWave(const FieldReader& r, const json& obj, const std::string& path, Wave fallback) {
   const std::string* s = r.String(obj, path, "wave", "one of sine, square, triangle, saw, noise");
   if (!s) return fallback;
   if (*s == "sine") return Wave::Sine;
@@ -158,7 +44,7 @@ Wave ParseWave(const Reader& r, const json& obj, const std::string& path, Wave f
 }
 
 // Everything but the volume, which tracks and notes multiply.
-Voicing ParseVoicing(const Reader& r, const json& obj, const std::string& path, Voicing v) {
+Voicing ParseVoicing(const FieldReader& r, const json& obj, const std::string& path, Voicing v) {
   v.wave = ParseWave(r, obj, path, v.wave);
   if (auto it = obj.find("envelope"); it != obj.end()) {
     const std::string p = path + "/envelope";
@@ -187,14 +73,16 @@ struct Beats {
 
 class TrackReader {
  public:
-  TrackReader(const Reader& r, double beat, std::vector<Note>& out)
+  TrackReader(const FieldReader& r, double beat, std::vector<Note>& out)
       : r_(r), beat_(beat), out_(out) {}
 
   void Read(const json& track, const std::string& path) {
-    r_.Object(track, path, VoicingKeysAnd({"notes", "sequence", "start", "repeat", "every"}),
+    r_.Object(track, path,
+              VoicingKeysAnd({"note", "freq", "notes", "sequence", "start", "repeat", "every"}),
               "a track");
     Voicing base = ParseVoicing(r_, track, path, Voicing{});
     base.volume = r_.Number(track, path, "volume", kVolume, 1.0);
+    pitch_ = Pitch(track, path);
     const double start = r_.Number(track, path, "start", kBeatsAt, 0.0);
     const auto repeat = r_.Integer(track, path, "repeat", 1, 1000).value_or(1);
     const auto every = r_.Number(track, path, "every", kBeatsLen);
@@ -237,15 +125,9 @@ class TrackReader {
       note.voicing.volume = base.volume * r_.Number(n, p, "volume", kVolume, 1.0);
       const double at = r_.Required(n, p, "at", kBeatsAt);
       const double len = r_.Required(n, p, "len", kBeatsLen);
-      const std::string* name = r_.String(n, p, "note", "a note name such as C4, F#3 or Bb2");
-      const auto freq = r_.Number(n, p, "freq", kFreq);
-      if (name && freq) r_.Fail(p, "expected \"note\" or \"freq\", not both");
-      if (name) {
-        const auto f = NoteFrequency(*name);
-        if (!f) r_.Fail(p + "/note", "expected a note name such as C4, F#3 or Bb2");
-        note.freq = *f;
-      } else if (freq) {
-        note.freq = *freq;
+      const auto pitch = Pitch(n, p);
+      if (pitch || pitch_) {
+        note.freq = pitch ? *pitch : *pitch_;
       } else if (note.voicing.wave != Wave::Noise) {
         r_.Fail(p, "expected \"note\" or \"freq\" (only noise may leave the pitch out)");
       }
@@ -254,12 +136,27 @@ class TrackReader {
     }
   }
 
+  // A string of tokens, or an array of such strings played one after another.
   void ReadSequence(const json& track, const std::string& track_path, const Voicing& base,
                     double start) {
     const std::string path = track_path + "/sequence";
-    const std::string* text = r_.String(track, track_path, "sequence", "PITCH/LENGTH tokens");
-    std::string_view rest(*text);
+    const json& sequence = track["sequence"];
     double at = start;
+    if (sequence.is_string()) {
+      ReadTokens(sequence.get_ref<const std::string&>(), path, base, at);
+      return;
+    }
+    if (!sequence.is_array()) {
+      r_.Fail(path, "expected a string of PITCH/LENGTH tokens or an array of such strings");
+    }
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+      const std::string p = path + "/" + std::to_string(i);
+      if (!sequence[i].is_string()) r_.Fail(p, "expected a string of PITCH/LENGTH tokens");
+      ReadTokens(sequence[i].get_ref<const std::string&>(), p, base, at);
+    }
+  }
+
+  void ReadTokens(std::string_view rest, const std::string& path, const Voicing& base, double& at) {
     int index = 0;
     while (true) {
       const auto begin = rest.find_first_not_of(" \t\r\n");
@@ -286,9 +183,12 @@ class TrackReader {
         Note note;
         note.voicing = base;
         if (pitch == "x") {
-          if (base.wave != Wave::Noise) {
-            r_.Fail(path, where + "expected a note name (only noise may be unpitched)");
+          if (!pitch_ && base.wave != Wave::Noise) {
+            r_.Fail(path, where +
+                              "expected a note name (x plays the track's \"note\" or "
+                              "\"freq\", and only noise may go without)");
           }
+          note.freq = pitch_.value_or(0.0);
         } else {
           const auto f = NoteFrequency(pitch);
           if (!f) r_.Fail(path, where + "expected a note name such as C4, F#3 or Bb2");
@@ -301,24 +201,36 @@ class TrackReader {
     }
   }
 
+  // The "note" or "freq" of a track or note, if it gives one.
+  std::optional<double> Pitch(const json& obj, const std::string& path) const {
+    const std::string* name = r_.String(obj, path, "note", "a note name such as C4, F#3 or Bb2");
+    const auto freq = r_.Number(obj, path, "freq", kFreq);
+    if (name && freq) r_.Fail(path, "expected \"note\" or \"freq\", not both");
+    if (!name) return freq;
+    const auto f = NoteFrequency(*name);
+    if (!f) r_.Fail(path + "/note", "expected a note name such as C4, F#3 or Bb2");
+    return f;
+  }
+
   void Place(Note& note, Beats beats, const std::string& len_path) {
     note.at = beats.at * beat_;
     note.len = beats.len * beat_;
     if (note.len + note.voicing.envelope.release > kMaxNoteSeconds) {
-      r_.Fail(len_path,
-              "expected a note of at most " + Num(kMaxNoteSeconds) + " seconds with its release");
+      r_.Fail(len_path, "expected a note of at most " + FormatNumber(kMaxNoteSeconds) +
+                            " seconds with its release");
     }
   }
 
-  const Reader& r_;
+  const FieldReader& r_;
   double beat_;
+  std::optional<double> pitch_;  // the current track's
   std::vector<Note>& out_;
 };
 
 }  // namespace
 
 Recipe ParseRecipe(const json& j, const std::string& where) {
-  const Reader r(where);
+  const FieldReader r(where);
   r.Object(j, "", {"sample_rate", "tempo", "length", "loop", "peak", "seed", "tracks"},
            "a sound recipe");
   Recipe recipe;
@@ -332,7 +244,8 @@ Recipe ParseRecipe(const json& j, const std::string& where) {
   if (auto length = r.Number(j, "", "length", kBeatsLen)) {
     recipe.length = *length * beat;
     if (recipe.length > kMaxClipSeconds) {
-      r.Fail("/length", "expected a length of at most " + Num(kMaxClipSeconds) + " seconds");
+      r.Fail("/length",
+             "expected a length of at most " + FormatNumber(kMaxClipSeconds) + " seconds");
     }
   } else if (recipe.loop) {
     r.Fail("/length", "expected " + kBeatsLen.Text() + " (a looping recipe needs its length)");
@@ -353,10 +266,12 @@ Recipe ParseRecipe(const json& j, const std::string& where) {
     end = std::max(end, n.End());
   }
   if (total > kMaxTotalNoteSeconds) {
-    r.Fail("/tracks", "expected at most " + Num(kMaxTotalNoteSeconds) + " seconds of notes in all");
+    r.Fail("/tracks",
+           "expected at most " + FormatNumber(kMaxTotalNoteSeconds) + " seconds of notes in all");
   }
   if (recipe.length == 0 && end > kMaxClipSeconds) {
-    r.Fail("/tracks", "expected notes that end within " + Num(kMaxClipSeconds) + " seconds");
+    r.Fail("/tracks",
+           "expected notes that end within " + FormatNumber(kMaxClipSeconds) + " seconds");
   }
   return recipe;
 }
