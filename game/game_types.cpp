@@ -1,6 +1,9 @@
 #include "game/game_types.h"
 
 #include "game/audio_manager.h"
+#include "game/bull_control.h"
+#include "game/camera_follow.h"
+#include "game/camera_shake.h"
 #include "game/fighter.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
@@ -16,6 +19,9 @@ void RegisterGameTypes() {
   r.Register<AudioManager>("AudioManager");
   r.Register<GameManager>("GameManager");
   r.Register<Fighter>("Fighter");
+  r.Register<BullControl>("BullControl");
+  r.Register<CameraFollow>("CameraFollow");
+  r.Register<CameraShake>("CameraShake");
 }
 
 }  // namespace hd::game

@@ -1,6 +1,7 @@
 #pragma once
 // The game's random source: seedable, so a headless run with --seed is repeatable.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <random>
 
 namespace hd {
@@ -19,6 +20,13 @@ class RandomSource {
     if (max < min) std::swap(min, max);
     if (max == min) return min;
     return min + (max - min) * Value();
+  }
+  // A uniformly drawn point inside the unit sphere.
+  glm::vec3 InsideUnitSphere() {
+    for (;;) {
+      const glm::vec3 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+      if (glm::dot(p, p) <= 1.0f) return p;
+    }
   }
   // Float in [0, 1].
   float Value() { return static_cast<float>(gen_() >> 40) / static_cast<float>((1u << 24) - 1); }
