@@ -65,7 +65,7 @@ inline nlohmann::json Move(const glm::vec3& velocity);
 class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void Load(const nlohmann::json& objects);
+  void Load(const std::vector<nlohmann::json>& objects);
   // Runs frames until `count` more physics steps have run.
   void StepPhysics(int count = 1);
   GameObject& Find(const std::string& path);
@@ -152,8 +152,8 @@ inline void PhysicsTest::SetUp() {
   engine.AddSystem(&physics);
 }
 
-inline void PhysicsTest::Load(const nlohmann::json& objects) {
-  engine.LoadSceneFromJson({{"objects", objects}}, "physics test scene");
+inline void PhysicsTest::Load(const std::vector<nlohmann::json>& objects) {
+  engine.LoadSceneFromJson({{"objects", nlohmann::json(objects)}}, "physics test scene");
 }
 
 inline void PhysicsTest::StepPhysics(int count) {
