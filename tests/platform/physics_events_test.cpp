@@ -78,6 +78,7 @@ struct PairCase {
   nlohmann::json other_components;  // on "Other", overlapping the kinematic "Mover"
   bool trigger_pair;
   bool meets;
+  friend void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PairKindTest : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {};
@@ -183,6 +184,7 @@ struct EndCase {
   const char* name;
   void (*end)(GameObject& barrier);
   void (*undo)(GameObject& barrier);
+  friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PairEndTest : public ContactTest, public ::testing::WithParamInterface<EndCase> {};

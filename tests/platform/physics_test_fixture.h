@@ -114,7 +114,7 @@ inline nlohmann::json Vec(const glm::vec3& v) {
 inline nlohmann::json Object(const std::string& name, const glm::vec3& pos,
                              nlohmann::json components, nlohmann::json extra) {
   nlohmann::json o = {{"name", name}, {"position", Vec(pos)}, {"components", components}};
-  o.update(extra);
+  if (!extra.is_null()) o.update(extra);
   return o;
 }
 
