@@ -32,8 +32,9 @@ std::string Vec(const glm::vec3& v) {
 
 RigidBody* Collider::attachedRigidBody() const {
   for (const Transform* t = &transform(); t; t = t->parent()) {
-    for (auto* rb : t->gameObject().GetComponents<RigidBody>()) {
-      if (rb->isActiveAndEnabled()) return rb;
+    for (const auto& c : t->gameObject().components()) {
+      auto* rb = dynamic_cast<RigidBody*>(c.get());
+      if (rb && rb->isActiveAndEnabled()) return rb;
     }
   }
   return nullptr;

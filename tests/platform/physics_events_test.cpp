@@ -131,6 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"KinematicVsCapsule", {Capsule(0.4f, 2.0f, 1)}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TriggerTest, SwitchedOffBehavioursHearNothingWhileTheOtherSideDoes) {
+  LoadRun();
+  Find("Cash").GetComponent<Recorder>()->SetEnabled(false);
+  StepPhysics(25);
+  EXPECT_EQ(Count("Cash", "enter"), 0);
+  EXPECT_EQ(Count("Bull", "enter"), 1);
+}
+
 class ContactTest : public PhysicsTest {
  protected:
   // A kinematic bull overlapping a solid static barrier from the start.
