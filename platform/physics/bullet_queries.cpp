@@ -1,0 +1,139 @@
+// Reading Bullet's results back: the touching pairs after a step, and ray casts.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/game_object.h"
+#include "platform/physics/bullet_convert.h"
+#include "platform/physics/bullet_scene.h"
+
+namespace hd::physics {
+
+namespace {
+
+// A new pair starts only once the shapes meet; Bullet also keeps points a little apart.
+constexpr float kStartDistance = 0.0f;
+// Rays longer than this are cut to it.
+constexpr float kLongestRay = 1e6f;
+
+struct Candidate {
+  PairKey key;
+  float distance;
+  ColliderEntry* lo;
+  ColliderEntry* hi;
+  glm::vec3 point;
+  glm::vec3 normal;
+};
+
+class ClosestRay : public btCollisionWorld::RayResultCallback {
+ public:
+  explicit ClosestRay(bool hit_triggers) : hit_triggers_(hit_triggers) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* p = static_cast<const Participant*>(
+        static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+    if (!p) return false;
+    return hit_triggers_ || !p->collider || !p->collider->trigger;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    normal = normal_in_world
+                 ? r.m_hitNormalLocal
+                 : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+
+  int child = -1;
+  btVector3 normal{0, 0, 0};
+
+ private:
+  bool hit_triggers_;
+};
+
+}  // namespace
+
+ColliderEntry* BulletScene::Resolve(const Participant* p, int child, const btVector3& at) const {
+  if (!p) return nullptr;
+  if (p->collider) return p->collider;
+  const BodyEntry* b = p->body;
+  if (!b || b->children.empty()) return nullptr;
+  if (child >= 0 && child < static_cast<int>(b->children.size())) return b->children[child];
+  if (b->children.size() == 1) return b->children[0];
+  // No child index from Bullet: take the first child whose box holds the point.
+  const glm::vec3 q = ToGlm(at);
+  for (ColliderEntry* c : b->children) {
+    Bounds box = c->collider->bounds();
+    box.extents += glm::vec3(0.05f);
+    if (box.Contains(q)) return c;
+  }
+  return b->children[0];
+}
+
+std::vector<Touch> BulletScene::CollectTouches(const PairTracker& tracker) const {
+  std::vector<Candidate> found;
+  const int manifolds = dispatcher_->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const int n = m->getNumContacts();
+    if (n == 0) continue;
+    const auto* p0 = static_cast<const Participant*>(m->getBody0()->getUserPointer());
+    const auto* p1 = static_cast<const Participant*>(m->getBody1()->getUserPointer());
+    for (int j = 0; j < n; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      ColliderEntry* a = Resolve(p0, pt.m_index0, pt.getPositionWorldOnA());
+      ColliderEntry* b = Resolve(p1, pt.m_index1, pt.getPositionWorldOnB());
+      if (!a || !b || a == b) continue;
+      // Bullet's normal points from b toward a.
+      glm::vec3 normal = ToGlm(pt.m_normalWorldOnB);
+      if (a->seq > b->seq) {
+        std::swap(a, b);
+        normal = -normal;
+      }
+      const glm::vec3 point = ToGlm((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      found.push_back(
+          {{a->seq, b->seq, a->trigger || b->trigger}, pt.getDistance(), a, b, point, normal});
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) {
+    if (x.key != y.key) return x.key < y.key;
+    return x.distance < y.distance;
+  });
+  std::vector<Touch> touches;
+  for (std::size_t i = 0; i < found.size();) {
+    const Candidate& best = found[i];  // deepest point of the pair
+    std::size_t end = i;
+    while (end < found.size() && found[end].key == best.key) ++end;
+    if (best.distance <= kStartDistance || tracker.WasTouching(best.key)) {
+      touches.push_back({best.key, best.lo, best.hi, best.point, best.normal,
+                         Velocity(*best.lo) - Velocity(*best.hi)});
+    }
+    i = end;
+  }
+  return touches;
+}
+
+bool BulletScene::Raycast(const glm::vec3& origin, const glm::vec3& dir, float max_distance,
+                          bool hit_triggers, RayResult& out) {
+  const float len = glm::length(dir);
+  if (!(len > 0.0f) || !std::isfinite(len) || !(max_distance > 0.0f)) return false;
+  const float reach = std::min(max_distance, kLongestRay);
+  const glm::vec3 unit = dir / len;
+  Sync();
+  world_->updateAabbs();
+  const btVector3 from = ToBt(origin), to = ToBt(origin + unit * reach);
+  ClosestRay ray(hit_triggers);
+  world_->rayTest(from, to, ray);
+  if (!ray.hasHit()) return false;
+  const auto* p = static_cast<const Participant*>(ray.m_collisionObject->getUserPointer());
+  const btVector3 at = from.lerp(to, ray.m_closestHitFraction);
+  out.collider = Resolve(p, ray.child, at);
+  if (!out.collider) return false;
+  out.point = ToGlm(at);
+  out.normal = glm::normalize(ToGlm(ray.normal));
+  out.distance = reach * ray.m_closestHitFraction;
+  return true;
+}
+
+}  // namespace hd::physics

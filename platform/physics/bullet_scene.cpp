@@ -1,0 +1,387 @@
+#include "platform/physics/bullet_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/physics/bullet_convert.h"
+#include "platform/reflect.h"
+#include "platform/transform.h"
+
+namespace hd::physics {
+
+namespace {
+
+// Bullet's default box margin, lowered for boxes thinner than it so the margin stays inside.
+constexpr float kBoxMargin = 0.04f;
+
+class PairFilter : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const auto* a = static_cast<const Participant*>(
+        static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+    const auto* b = static_cast<const Participant*>(
+        static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+    if (!a || !b) return false;
+    if (!a->body && !b->body) return false;  // a pair needs a body
+    return a->body != b->body;               // a body never meets itself
+  }
+};
+
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s) {
+  if (s.kind == ColliderShape::Kind::Box) {
+    auto box = std::make_unique<btBoxShape>(ToBt(s.half_extents));
+    const float thinnest = std::min({s.half_extents.x, s.half_extents.y, s.half_extents.z});
+    box->setMargin(std::min(kBoxMargin, thinnest));
+    return box;
+  }
+  const float h = s.half_height * 2.0f;
+  switch (s.axis) {
+    case 0:
+      return std::make_unique<btCapsuleShapeX>(s.radius, h);
+    case 2:
+      return std::make_unique<btCapsuleShapeZ>(s.radius, h);
+    default:
+      return std::make_unique<btCapsuleShape>(s.radius, h);
+  }
+}
+
+btTransform ColliderPose(const Collider& c) {
+  return Pose(c.worldCenter(), c.worldRotation());
+}
+
+std::string TypeName(const Component& c) {
+  return c.type() ? c.type()->name : std::string("component");
+}
+
+btVector3 Axes(bool fx, bool fy, bool fz) {
+  return {fx ? 0.0f : 1.0f, fy ? 0.0f : 1.0f, fz ? 0.0f : 1.0f};
+}
+
+}  // namespace
+
+BulletScene::BulletScene()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                       solver_.get(), config_.get())),
+      filter_(std::make_unique<PairFilter>()) {
+  world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+  // Static objects sleep and get their boxes updated only when they move.
+  world_->setForceUpdateAllAabbs(false);
+  world_->setGravity(ToBt(gravity_));
+}
+
+BulletScene::~BulletScene() {
+  for (auto& c : colliders_) {
+    if (c->object) world_->removeCollisionObject(c->object.get());
+  }
+  for (auto& b : bodies_) {
+    if (b->in_world) world_->removeRigidBody(b->rb.get());
+  }
+}
+
+// ---------------------------------------------------------------- registration
+
+void BulletScene::Add(RigidBody& body, std::uint64_t seq) {
+  auto e = std::make_unique<BodyEntry>();
+  e->seq = seq;
+  e->body = &body;
+  e->tag.body = e.get();
+  body_of_[&body] = e.get();
+  bodies_.push_back(std::move(e));
+}
+
+void BulletScene::Add(Collider& collider, std::uint64_t seq) {
+  auto e = std::make_unique<ColliderEntry>();
+  e->seq = seq;
+  e->collider = &collider;
+  collider_of_[&collider] = e.get();
+  colliders_.push_back(std::move(e));
+}
+
+void BulletScene::Remove(Component& c) {
+  if (auto it = collider_of_.find(&c); it != collider_of_.end()) {
+    ColliderEntry* e = it->second;
+    Detach(*e);
+    if (e->shape) graveyard_.push_back(std::move(e->shape));
+    collider_of_.erase(it);
+    std::erase_if(colliders_, [e](const auto& p) { return p.get() == e; });
+    return;
+  }
+  if (auto it = body_of_.find(&c); it != body_of_.end()) {
+    BodyEntry* b = it->second;
+    RemoveFromWorld(*b);
+    body_of_.erase(it);
+    std::erase_if(bodies_, [b](const auto& p) { return p.get() == b; });
+  }
+}
+
+// ---------------------------------------------------------------- sync
+
+void BulletScene::Sync() {
+  world_->setGravity(ToBt(gravity_));
+  for (auto& b : bodies_) SyncBodyActivity(*b);
+  for (auto& c : colliders_) SyncCollider(*c);
+  for (auto& b : bodies_) SyncBody(*b);
+  graveyard_.clear();
+}
+
+void BulletScene::SyncBodyActivity(BodyEntry& b) {
+  const bool want = b.body->isActiveAndEnabled();
+  if (want && !b.in_world) b.dirty = true;
+  if (!want && b.in_world) RemoveFromWorld(b);
+}
+
+BodyEntry* BulletScene::FindBody(const Collider& c) const {
+  RigidBody* rb = c.attachedRigidBody();
+  if (!rb) return nullptr;
+  auto it = body_of_.find(rb);
+  return it == body_of_.end() ? nullptr : it->second;
+}
+
+void BulletScene::SyncCollider(ColliderEntry& c) {
+  Collider& col = *c.collider;
+  if (!col.isActiveAndEnabled()) {
+    Detach(c);
+    return;
+  }
+  if (!c.warned) {
+    if (std::string problem = col.ShapeProblem(); !problem.empty()) {
+      LogWarning(TypeName(col) + " on '" + col.ObjectPath() + "': " + problem +
+                 "; using the nearest usable size");
+      c.warned = true;
+    }
+  }
+  BodyEntry* body = FindBody(col);
+  const bool trigger = col.isTrigger;
+  const auto role = trigger || !body ? ColliderEntry::Role::Own : ColliderEntry::Role::InBody;
+  const ColliderShape shape = col.WorldShape();
+  const bool reshaped = !c.has_shape || !(shape == c.shape_desc);
+  if (reshaped || role != c.role || body != c.body || trigger != c.trigger) {
+    Detach(c);
+    if (reshaped) {
+      if (c.shape) graveyard_.push_back(std::move(c.shape));
+      c.shape = MakeShape(shape);
+      c.shape_desc = shape;
+      c.has_shape = true;
+    }
+    Attach(c, role, body, trigger);
+    return;
+  }
+  if (role == ColliderEntry::Role::Own) {
+    const glm::vec3 p = col.worldCenter();
+    const glm::quat q = col.worldRotation();
+    if (p != c.pos || q != c.rot) {
+      c.object->setWorldTransform(Pose(p, q));
+      c.pos = p;
+      c.rot = q;
+      world_->updateSingleAabb(c.object.get());
+    }
+  }
+}
+
+void BulletScene::Detach(ColliderEntry& c) {
+  if (c.role == ColliderEntry::Role::Own && c.object) {
+    world_->removeCollisionObject(c.object.get());
+    c.object.reset();
+  } else if (c.role == ColliderEntry::Role::InBody && c.body) {
+    std::erase(c.body->children, &c);
+    c.body->dirty = true;
+  }
+  c.role = ColliderEntry::Role::None;
+  c.body = nullptr;
+}
+
+void BulletScene::Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* body,
+                         bool trigger) {
+  c.role = role;
+  c.body = body;
+  c.trigger = trigger;
+  c.tag = {&c, body};
+  if (role == ColliderEntry::Role::InBody) {
+    auto at = std::find_if(body->children.begin(), body->children.end(),
+                           [&](const ColliderEntry* o) { return o->seq > c.seq; });
+    body->children.insert(at, &c);
+    body->dirty = true;
+    return;
+  }
+  c.pos = c.collider->worldCenter();
+  c.rot = c.collider->worldRotation();
+  c.object = std::make_unique<btCollisionObject>();
+  c.object->setCollisionShape(c.shape.get());
+  c.object->setWorldTransform(Pose(c.pos, c.rot));
+  c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+  c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                              (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+  c.object->setUserPointer(&c.tag);
+  // A trigger carried by a body moves every step; plain static colliders sleep.
+  c.object->forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  world_->addCollisionObject(c.object.get());
+}
+
+void BulletScene::RemoveFromWorld(BodyEntry& b) {
+  if (b.in_world) world_->removeRigidBody(b.rb.get());
+  b.in_world = false;
+  b.dirty = true;
+  for (auto& c : colliders_) {
+    if (c->body == &b) Detach(*c);
+  }
+  b.children.clear();
+}
+
+void BulletScene::Rebuild(BodyEntry& b) {
+  RigidBody& rb = *b.body;
+  const bool kinematic = rb.isKinematic;
+  float mass = rb.mass;
+  if (!std::isfinite(mass) || mass <= 0.0f) {
+    if (!b.warned) {
+      LogWarning(TypeName(rb) + " on '" + rb.gameObject().name() + "': mass " +
+                 std::to_string(rb.mass) + " must be positive; using 1");
+      b.warned = true;
+    }
+    mass = 1.0f;
+  }
+  if (b.in_world) world_->removeRigidBody(b.rb.get());
+
+  const glm::vec3 pos = rb.transform().position();
+  const glm::quat rot = rb.transform().rotation();
+  const btTransform pose = Pose(pos, rot);
+  const btTransform to_local = pose.inverse();
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+  for (ColliderEntry* c : b.children)
+    compound->addChildShape(to_local * ColliderPose(*c->collider), c->shape.get());
+  btVector3 inertia(0, 0, 0);
+  if (!kinematic && compound->getNumChildShapes() > 0)
+    compound->calculateLocalInertia(mass, inertia);
+  const float bullet_mass = kinematic ? 0.0f : mass;
+
+  const bool fresh = !b.rb;
+  if (fresh) {
+    btRigidBody::btRigidBodyConstructionInfo info(bullet_mass, nullptr, compound.get(), inertia);
+    b.rb = std::make_unique<btRigidBody>(info);
+  } else {
+    b.rb->setCollisionShape(compound.get());
+    b.rb->setMassProps(bullet_mass, inertia);
+  }
+  if (b.compound) graveyard_.emplace_back(std::move(b.compound));
+  b.compound = std::move(compound);
+
+  int flags = b.rb->getCollisionFlags() &
+              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  b.rb->setCollisionFlags(flags);
+  if (fresh || !b.in_world || kinematic != b.kinematic) {
+    // A switch of kind or a return to the world starts from rest at the object's pose.
+    b.rb->setWorldTransform(pose);
+    b.rb->setInterpolationWorldTransform(pose);
+    b.rb->setLinearVelocity(btVector3(0, 0, 0));
+    b.rb->setAngularVelocity(btVector3(0, 0, 0));
+    b.pos = pos;
+    b.rot = rot;
+    b.has_pose = true;
+  }
+  b.rb->updateInertiaTensor();
+  b.rb->setUserPointer(&b.tag);
+  b.rb->forceActivationState(DISABLE_DEACTIVATION);
+  world_->addRigidBody(b.rb.get());
+  b.in_world = true;
+  b.dirty = false;
+  b.kinematic = kinematic;
+  b.mass = rb.mass;  // as written, to notice the next change
+}
+
+void BulletScene::SyncBody(BodyEntry& b) {
+  RigidBody& rb = *b.body;
+  if (!rb.isActiveAndEnabled()) return;
+  const bool same_mass = rb.mass == b.mass || (std::isnan(rb.mass) && std::isnan(b.mass));
+  if (b.dirty || rb.isKinematic != b.kinematic || !same_mass) Rebuild(b);
+  btRigidBody& r = *b.rb;
+
+  // Game code may have moved the object: a kinematic body follows (Bullet derives its
+  // velocity from the move), a dynamic one is put there keeping its velocity.
+  const glm::vec3 pos = rb.transform().position();
+  const glm::quat rot = rb.transform().rotation();
+  if (!b.has_pose || pos != b.pos || rot != b.rot) {
+    r.setWorldTransform(Pose(pos, rot));
+    if (!b.kinematic) r.setInterpolationWorldTransform(r.getWorldTransform());
+    b.pos = pos;
+    b.rot = rot;
+    b.has_pose = true;
+  }
+
+  // Colliders on children may have moved relative to the body.
+  const btTransform to_local = r.getWorldTransform().inverse();
+  bool moved = false;
+  for (int i = 0; i < static_cast<int>(b.children.size()); ++i) {
+    const btTransform local = to_local * ColliderPose(*b.children[i]->collider);
+    const btTransform& now = b.compound->getChildTransform(i);
+    if (!(local.getOrigin() - now.getOrigin()).fuzzyZero() ||
+        std::abs(local.getRotation().dot(now.getRotation())) < 1.0f - 1e-6f) {
+      b.compound->updateChildTransform(i, local, false);
+      moved = true;
+    }
+  }
+  if (moved) b.compound->recalculateLocalAabb();
+
+  const RigidBodyConstraints& k = rb.constraints;
+  const btVector3 lin = Axes(k.freezePositionX, k.freezePositionY, k.freezePositionZ);
+  const btVector3 ang = Axes(k.freezeRotationX, k.freezeRotationY, k.freezeRotationZ);
+  r.setLinearFactor(lin);
+  r.setAngularFactor(ang);
+  if (b.kinematic) {
+    rb.TakePendingForce();
+    glm::vec3 ignored_l, ignored_a;
+    rb.TakeVelocityRequest(ignored_l, ignored_a);
+    return;
+  }
+  glm::vec3 v, w;
+  if (rb.TakeVelocityRequest(v, w)) {
+    r.setLinearVelocity(ToBt(v));
+    r.setAngularVelocity(ToBt(w));
+  }
+  // A frozen axis keeps no speed along it.
+  r.setLinearVelocity(r.getLinearVelocity() * lin);
+  r.setAngularVelocity(r.getAngularVelocity() * ang);
+  r.setGravity(rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+  const glm::vec3 f = rb.TakePendingForce();
+  if (f != glm::vec3(0.0f)) r.applyCentralForce(ToBt(f));
+}
+
+// ---------------------------------------------------------------- step
+
+void BulletScene::Step(float dt) {
+  world_->stepSimulation(dt, 0);  // exactly one step of dt
+  for (auto& b : bodies_) {
+    if (!b->in_world) continue;
+    btRigidBody& r = *b->rb;
+    RigidBody& rb = *b->body;
+    rb.StoreSimulatedVelocity(ToGlm(r.getLinearVelocity()), ToGlm(r.getAngularVelocity()));
+    if (b->kinematic) continue;
+    const btVector3 lf = r.getLinearFactor(), af = r.getAngularFactor();
+    if (lf.isZero() && af.isZero()) {
+      r.setWorldTransform(Pose(b->pos, b->rot));  // held in place: no drift from rounding
+      continue;
+    }
+    const btTransform& t = r.getWorldTransform();
+    rb.transform().SetPosition(ToGlm(t.getOrigin()));
+    rb.transform().SetRotation(ToGlm(t.getRotation()));
+    b->pos = rb.transform().position();
+    b->rot = rb.transform().rotation();
+  }
+}
+
+GameObject& BulletScene::Owner(const ColliderEntry& c) {
+  return c.body ? c.body->body->gameObject() : c.collider->gameObject();
+}
+
+glm::vec3 BulletScene::Velocity(const ColliderEntry& c) {
+  if (!c.body || !c.body->rb || !c.body->in_world) return glm::vec3(0.0f);
+  return ToGlm(c.body->rb->getLinearVelocity());
+}
+
+}  // namespace hd::physics

@@ -1,0 +1,141 @@
+#pragma once
+// Inside the physics world: the Bullet objects behind the rigid bodies and colliders. Only the
+// physics sources include this header; nothing outside platform/physics sees Bullet.
+//
+// A rigid body is one btRigidBody whose compound shape holds its solid colliders (on its own
+// object and on children without a body of their own). Every other collider (static solids,
+// trigger volumes, also triggers on a body) is a btCollisionObject of its own that follows its
+// object's transform. A pair filter replaces Bullet's default groups, which would drop
+// kinematic-versus-static and kinematic-versus-kinematic pairs.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/pair_tracker.h"
+#include "platform/physics/rigid_body.h"
+
+namespace hd::physics {
+
+struct BodyEntry;
+struct ColliderEntry;
+
+// What a Bullet object stands for; each object's user pointer points at one.
+struct Participant {
+  ColliderEntry* collider = nullptr;  // set for a collider's own object
+  BodyEntry* body = nullptr;          // the body it belongs or is attached to
+};
+
+struct ColliderEntry {
+  enum class Role { None, Own, InBody };
+  std::uint64_t seq = 0;
+  Collider* collider = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+  ColliderShape shape_desc;
+  bool has_shape = false;
+  Role role = Role::None;
+  bool trigger = false;       // as it stands in Bullet
+  BodyEntry* body = nullptr;  // InBody: its body; Own: the body it is attached to, if any
+  std::unique_ptr<btCollisionObject> object;  // Own
+  Participant tag;
+  glm::vec3 pos{0.0f};  // pose last given to Bullet (Own)
+  glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  bool warned = false;
+};
+
+struct BodyEntry {
+  std::uint64_t seq = 0;
+  RigidBody* body = nullptr;
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderEntry*> children;  // compound child i, in creation order
+  Participant tag;
+  bool in_world = false;
+  bool dirty = true;  // needs its shape or mass rebuilt
+  bool kinematic = false;
+  float mass = 1.0f;      // the mass field as last built
+  bool has_pose = false;  // pose last given to or taken from Bullet
+  glm::vec3 pos{0.0f};
+  glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  bool warned = false;
+};
+
+// A pair touching after a step, seen from its `lo` side.
+struct Touch {
+  PairKey key;
+  ColliderEntry* lo = nullptr;
+  ColliderEntry* hi = nullptr;
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};    // from hi toward lo
+  glm::vec3 velocity{0.0f};  // lo's velocity minus hi's
+};
+
+struct RayResult {
+  ColliderEntry* collider = nullptr;
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};
+  float distance = 0.0f;
+};
+
+class BulletScene {
+ public:
+  BulletScene();
+  ~BulletScene();
+  BulletScene(const BulletScene&) = delete;
+  BulletScene& operator=(const BulletScene&) = delete;
+
+  void SetGravity(const glm::vec3& g) { gravity_ = g; }
+  const glm::vec3& gravity() const { return gravity_; }
+
+  void Add(RigidBody& body, std::uint64_t seq);
+  void Add(Collider& collider, std::uint64_t seq);
+  void Remove(Component& c);
+
+  // Brings Bullet in line with the components' fields and transforms.
+  void Sync();
+  // One simulation step; dynamic bodies' poses go back to their objects.
+  void Step(float dt);
+  // Pairs touching now, sorted by key. A pair that was touching stays so while Bullet keeps
+  // any contact point; a new one needs the shapes to meet.
+  std::vector<Touch> CollectTouches(const PairTracker& tracker) const;
+  bool Raycast(const glm::vec3& origin, const glm::vec3& dir, float max_distance, bool hit_triggers,
+               RayResult& out);
+
+  // The object that receives events for a collider: its body's object, else its own.
+  static GameObject& Owner(const ColliderEntry& c);
+  static glm::vec3 Velocity(const ColliderEntry& c);
+
+ private:
+  void SyncBodyActivity(BodyEntry& b);
+  void SyncCollider(ColliderEntry& c);
+  void SyncBody(BodyEntry& b);
+  void Detach(ColliderEntry& c);
+  void Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* body, bool trigger);
+  void RemoveFromWorld(BodyEntry& b);
+  void Rebuild(BodyEntry& b);
+  BodyEntry* FindBody(const Collider& c) const;
+  ColliderEntry* Resolve(const Participant* p, int child, const btVector3& at) const;
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<btOverlapFilterCallback> filter_;
+
+  glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
+  // Creation order; lookups by pointer only, never iteration over pointer order.
+  std::vector<std::unique_ptr<BodyEntry>> bodies_;
+  std::vector<std::unique_ptr<ColliderEntry>> colliders_;
+  std::unordered_map<const Component*, BodyEntry*> body_of_;
+  std::unordered_map<const Component*, ColliderEntry*> collider_of_;
+  // Shapes a compound may still point at until the body is rebuilt.
+  std::vector<std::unique_ptr<btCollisionShape>> graveyard_;
+};
+
+}  // namespace hd::physics

@@ -1,0 +1,161 @@
+#include "platform/physics/physics_world.h"
+
+#include <vector>
+
+#include "platform/game_object.h"
+#include "platform/physics/bullet_scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/contact.h"
+#include "platform/physics/pair_tracker.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/reflect.h"
+
+namespace hd {
+
+namespace {
+
+// One side of a pair as the events need it, held weakly: a handler that runs earlier in the
+// same step may switch things off, and removals wait for the end of the frame anyway.
+struct Side {
+  Ref<Collider> collider;
+  Ref<GameObject> owner;  // its body's object, else its own
+  glm::vec3 velocity{0.0f};
+};
+
+struct PendingEvent {
+  physics::PairEvent event;
+  Side lo, hi;
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};  // from hi toward lo
+};
+
+// The behaviours of the collider's object and, when the collider sits on a child of its
+// body, of the body's object.
+std::vector<Ref<Behaviour>> Receivers(const Side& s) {
+  std::vector<Ref<Behaviour>> out;
+  auto collect = [&out](GameObject& o) {
+    for (const auto& c : o.components()) {
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
+    }
+  };
+  if (!s.collider) return out;
+  GameObject& own = s.collider->gameObject();
+  collect(own);
+  if (s.owner && s.owner.Get() != &own) collect(*s.owner);
+  return out;
+}
+
+bool Listening(const Ref<Behaviour>& b) {
+  return b && b->created() && b->isActiveAndEnabled();
+}
+
+void DeliverTrigger(const Side& to, const Side& other) {
+  for (auto& b : Receivers(to)) {
+    if (Listening(b) && other.collider) b->OnTriggerEntry(*other.collider);
+  }
+}
+
+void DeliverContact(const Side& to, const Side& other, const PendingEvent& e, float sign) {
+  Contact contact;
+  contact.collider = other.collider;
+  contact.gameObject = other.owner;
+  contact.point = e.point;
+  contact.normal = e.normal * sign;
+  contact.relativeVelocity = to.velocity - other.velocity;
+  const bool start = e.event == physics::PairEvent::ContactStart;
+  for (auto& b : Receivers(to)) {
+    if (!Listening(b) || !other.collider) continue;
+    if (start) {
+      b->OnContactStart(contact);
+    } else {
+      b->OnContactStay(contact);
+    }
+  }
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  physics::BulletScene scene;
+  physics::PairTracker tracker;
+  std::uint64_t next_seq = 1;
+  std::int64_t steps = 0;
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::SetGravity(const glm::vec3& g) {
+  impl_->scene.SetGravity(g);
+}
+glm::vec3 PhysicsWorld::gravity() const {
+  return impl_->scene.gravity();
+}
+std::int64_t PhysicsWorld::stepCount() const {
+  return impl_->steps;
+}
+std::size_t PhysicsWorld::touchingPairCount() const {
+  return impl_->tracker.size();
+}
+
+void PhysicsWorld::ComponentAdded(Component& c) {
+  if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
+    impl_->scene.Add(*rb, impl_->next_seq++);
+  } else if (auto* col = dynamic_cast<Collider*>(&c)) {
+    impl_->scene.Add(*col, impl_->next_seq++);
+  }
+}
+
+void PhysicsWorld::ComponentRemoved(Component& c) {
+  impl_->scene.Remove(c);
+}
+
+void PhysicsWorld::PhysicsStep(float dt) {
+  impl_->scene.Sync();
+  impl_->scene.Step(dt);
+  ++impl_->steps;
+
+  const std::vector<physics::Touch> touches = impl_->scene.CollectTouches(impl_->tracker);
+  std::vector<physics::PairKey> keys;
+  keys.reserve(touches.size());
+  for (const auto& t : touches) keys.push_back(t.key);
+  const auto fired = impl_->tracker.Update(keys);
+
+  // Everything is read out before any handler runs, so handlers see one consistent step.
+  std::vector<PendingEvent> events;
+  events.reserve(fired.size());
+  for (const auto& f : fired) {
+    const physics::Touch& t = touches[f.index];
+    auto side = [](const physics::ColliderEntry& c, const glm::vec3& v) {
+      return Side{c.collider, &physics::BulletScene::Owner(c), v};
+    };
+    const glm::vec3 vlo = physics::BulletScene::Velocity(*t.lo);
+    events.push_back({f.event, side(*t.lo, vlo), side(*t.hi, vlo - t.velocity), t.point, t.normal});
+  }
+  for (const auto& e : events) {
+    if (e.event == physics::PairEvent::TriggerEntry) {
+      DeliverTrigger(e.lo, e.hi);
+      DeliverTrigger(e.hi, e.lo);
+    } else {
+      DeliverContact(e.lo, e.hi, e, 1.0f);
+      DeliverContact(e.hi, e.lo, e, -1.0f);
+    }
+  }
+}
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float max_distance,
+                           RaycastHit* hit, bool hit_triggers) {
+  physics::RayResult r;
+  if (!impl_->scene.Raycast(origin, direction, max_distance, hit_triggers, r)) return false;
+  if (hit) *hit = {r.collider->collider, r.point, r.normal, r.distance};
+  return true;
+}
+
+void RegisterPhysicsTypes() {
+  auto& reg = TypeRegistry::Global();
+  reg.Register<RigidBody>("RigidBody");
+  reg.Register<BoxCollider>("BoxCollider");
+  reg.Register<CapsuleCollider>("CapsuleCollider");
+}
+
+}  // namespace hd
