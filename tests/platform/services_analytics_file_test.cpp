@@ -146,12 +146,11 @@ TEST_P(UntouchableFile, IsRefusedAndLeftAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Files, UntouchableFile,
     ::testing::Values(
-        Untouchable{"Profile",
-                    kMarkProfile +
-                        "CREATE TABLE profile_values (key BLOB PRIMARY KEY, type TEXT, value)",
-                    "it is the game's profile"},
-        Untouchable{"EmptyProfile", kMarkProfile,
-                    "it is the game's profile"},
+        Untouchable{
+            "Profile",
+            kMarkProfile + "CREATE TABLE profile_values (key BLOB PRIMARY KEY, type TEXT, value)",
+            "it is the game's profile"},
+        Untouchable{"EmptyProfile", kMarkProfile, "it is the game's profile"},
         Untouchable{"NewerLayout",
                     kMarkAnalytics + "PRAGMA user_version = 9;"
                                      "CREATE TABLE progression_events (id INTEGER PRIMARY KEY)",
@@ -255,9 +254,9 @@ TEST(AnalyticsStoreWrites, EventsWaitInOrderWhileTheFileIsLockedAndAreWrittenLat
   EXPECT_EQ(store.PendingCount(), 0u);
   std::vector<ProgressionStatus> statuses;
   for (const auto& e : store.Events()) statuses.push_back(e.status);
-  EXPECT_EQ(statuses, (std::vector<ProgressionStatus>{ProgressionStatus::kStart,
-                                                      ProgressionStatus::kFail,
-                                                      ProgressionStatus::kStart}));
+  EXPECT_EQ(statuses,
+            (std::vector<ProgressionStatus>{ProgressionStatus::kStart, ProgressionStatus::kFail,
+                                            ProgressionStatus::kStart}));
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST_P(EventOrder, FileKeepsEveryEventAndDumpsThemOldestFirst) {
   {
     auto opened = AnalyticsStore::Open(path, SteppingClock(start));
     ASSERT_NE(opened.store, nullptr) << opened.error;
-    for (const Recorded& r : GetParam()) opened.store->RecordProgression(r.status, r.first, r.second);
+    for (const Recorded& r : GetParam())
+      opened.store->RecordProgression(r.status, r.first, r.second);
   }
   const AnalyticsDump dump = DumpAnalyticsJsonLines(path);
   ASSERT_EQ(dump.error, "");
@@ -79,19 +80,19 @@ TEST_P(EventOrder, FileKeepsEveryEventAndDumpsThemOldestFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, EventOrder,
-    ::testing::Values(
-        std::vector<Recorded>{},
-        std::vector<Recorded>{{Status::kStart, "World0", "Level1"}},
-        std::vector<Recorded>{{Status::kStart, "World0", "Level1"},
-                              {Status::kFail, "World0", "Level1"},
-                              {Status::kStart, "World0", "Level1"},
-                              {Status::kComplete, "World0", "Level1"},
-                              {Status::kStart, "World1", "Level2"}},
-        // Names reach the file as bound values: quotes and SQL are plain text, and JSON
-        // escapes what it must.
-        std::vector<Recorded>{{Status::kStart, "W'); DROP TABLE progression_events; --", ""},
-                              {Status::kFail, "quote \" back\\slash", "line\nbreak\ttab"},
-                              {Status::kComplete, "Bühne", "レベル"}}));
+    ::testing::Values(std::vector<Recorded>{},
+                      std::vector<Recorded>{{Status::kStart, "World0", "Level1"}},
+                      std::vector<Recorded>{{Status::kStart, "World0", "Level1"},
+                                            {Status::kFail, "World0", "Level1"},
+                                            {Status::kStart, "World0", "Level1"},
+                                            {Status::kComplete, "World0", "Level1"},
+                                            {Status::kStart, "World1", "Level2"}},
+                      // Names reach the file as bound values: quotes and SQL are plain text, and
+                      // JSON escapes what it must.
+                      std::vector<Recorded>{
+                          {Status::kStart, "W'); DROP TABLE progression_events; --", ""},
+                          {Status::kFail, "quote \" back\\slash", "line\nbreak\ttab"},
+                          {Status::kComplete, "Bühne", "レベル"}}));
 
 TEST(AnalyticsStore, EventsSurviveReopeningAndNewOnesFollowTheOldOnes) {
   TempDir dir;

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SettingsCase{"Good", "{" GOOD_URL ", " GOOD_ID "}", ""},
         SettingsCase{"Empty", "", "not valid JSON"},
-        SettingsCase{"Syntax", "{" GOOD_URL ",, " GOOD_ID "}", "not valid JSON: parse error at line 1"},
+        SettingsCase{"Syntax", "{" GOOD_URL ",, " GOOD_ID "}",
+                     "not valid JSON: parse error at line 1"},
         SettingsCase{"Array", "[1, 2]", "must hold a JSON object"},
         SettingsCase{"NoUrl", "{" GOOD_ID "}", "key \"store_page_url\": missing"},
         SettingsCase{"NoId", "{" GOOD_URL "}", "key \"ad_game_id\": missing"},
