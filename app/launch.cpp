@@ -12,6 +12,7 @@
 #include "platform/audio/clip_library.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/physics/physics_world.h"
 #include "platform/platform_types.h"
 #include "platform/profile_path.h"
 #include "platform/profile_store.h"
@@ -49,6 +50,7 @@ bool CheckAssets(Engine& engine, std::ostream& err) {
 
 int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
   RegisterPlatformTypes();
+  RegisterPhysicsTypes();
   game::RegisterGameTypes();
 
   const std::filesystem::path profile_path = options.profile.value_or(DefaultProfilePath());
@@ -69,6 +71,7 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
 
   int exit_code = 0;
   {
+    PhysicsWorld physics;  // outlives the engine, which reports every component on teardown
     Engine engine({.headless = options.headless, .seed = options.seed.value_or(0)});
     engine.SetAssets(assets);
     engine.SetAudio(audio.get(), &clips);
@@ -80,6 +83,7 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
       return 1;
     }
     engine.SetProfile(opened.store.get());
+    engine.AddSystem(&physics);
     game::LevelManager::forced_level = options.level;
     if (!options.seed) engine.random().Seed(std::random_device{}());
 
