@@ -54,6 +54,11 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
   game::RegisterGameTypes();
 
   const std::filesystem::path profile_path = options.profile.value_or(DefaultProfilePath());
+  const std::filesystem::path root = options.assets.value_or(AssetLibrary::DefaultRoot());
+  if (options.where) {
+    out << "assets: " << root.string() << "\nprofile: " << profile_path.string() << "\n";
+    return 0;
+  }
   if (options.dump_profile) {
     auto opened = ProfileStore::Open(profile_path);
     if (!opened.store) {
@@ -64,7 +69,6 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     return 0;
   }
 
-  const std::filesystem::path root = options.assets.value_or(AssetLibrary::DefaultRoot());
   auto assets = std::make_shared<AssetLibrary>(root);
   ClipLibrary clips(root / "sounds");
   std::unique_ptr<AudioOutput> audio = AudioOutput::Create(options.headless);

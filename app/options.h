@@ -16,6 +16,7 @@ struct AppOptions {
   std::optional<std::uint64_t> seed;
   std::optional<std::int32_t> level;
   bool dump_profile = false;
+  bool where = false;
   bool help = false;
   bool version = false;
 };
