@@ -16,6 +16,9 @@
 #include "platform/platform_types.h"
 #include "platform/profile_path.h"
 #include "platform/profile_store.h"
+#include "platform/services/analytics_store.h"
+#include "platform/services/service_hub.h"
+#include "platform/services/settings.h"
 
 namespace hd::app {
 
@@ -59,6 +62,15 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     out << "assets: " << root.string() << "\nprofile: " << profile_path.string() << "\n";
     return 0;
   }
+  if (options.dump_analytics) {
+    const auto dump = DumpAnalyticsJsonLines(AnalyticsPathFor(profile_path));
+    if (!dump.error.empty()) {
+      err << "horndash: " << dump.error << "\n";
+      return 1;
+    }
+    out << dump.text;
+    return 0;
+  }
   if (options.dump_profile) {
     auto opened = ProfileStore::Open(profile_path);
     if (!opened.store) {
@@ -69,6 +81,11 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     return 0;
   }
 
+  const SettingsResult settings = LoadSettings(SettingsPathIn(root));
+  if (!settings.settings) {
+    err << "horndash: " << settings.error << "\n";
+    return 2;
+  }
   auto assets = std::make_shared<AssetLibrary>(root);
   ClipLibrary clips(root / "sounds");
   std::unique_ptr<AudioOutput> audio = AudioOutput::Create(options.headless);
@@ -88,6 +105,16 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     }
     engine.SetProfile(opened.store.get());
     engine.AddSystem(&physics);
+
+    auto analytics = AnalyticsStore::Open(AnalyticsPathFor(profile_path));
+    if (!analytics.store) LogWarning(analytics.error + "; progression events stay in memory");
+    ServiceHub hub(engine, *settings.settings, std::move(analytics.store));
+    engine.AddSystem(&hub);
+    struct Unplug {
+      Engine& e;
+      EngineSystem* s;
+      ~Unplug() { e.RemoveSystem(s); }
+    } unplug{engine, &hub};
     game::LevelManager::forced_level = options.level;
     if (!options.seed) engine.random().Seed(std::random_device{}());
 

@@ -25,6 +25,7 @@ std::string Usage() {
          "  --seed S            seed of the random source\n"
          "  --level I           play level index I whatever the profile says\n"
          "  --dump-profile      print every profile key as JSON and exit\n"
+         "  --dump-analytics    print the recorded progression events, oldest first\n"
          "  --where             print the assets folder and the profile path, and exit\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
@@ -58,6 +59,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       r.options.headless = true;
     } else if (flag == "--dump-profile" && no_value()) {
       r.options.dump_profile = true;
+    } else if (flag == "--dump-analytics" && no_value()) {
+      r.options.dump_analytics = true;
     } else if (flag == "--where" && no_value()) {
       r.options.where = true;
     } else if ((flag == "--help" || flag == "-h") && no_value()) {

@@ -17,6 +17,7 @@ struct AppOptions {
   std::optional<std::int32_t> level;
   bool dump_profile = false;
   bool where = false;
+  bool dump_analytics = false;
   bool help = false;
   bool version = false;
 };
