@@ -1,0 +1,30 @@
+#pragma once
+// Draws one primitive mesh with a material (or its own colour when it has none).
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/object.h"
+#include "platform/reflect.h"
+#include "platform/render/axis_box.h"
+#include "platform/render/material.h"
+#include "platform/render/primitive.h"
+
+namespace hd {
+
+class MeshRenderer : public Component {
+ public:
+  Primitive mesh = Primitive::Box;
+  Ref<Material> material;
+  glm::vec4 color{1.0f};  // used while no material is set
+
+  static void Describe(TypeBuilder<MeshRenderer>& t);
+
+  Material* sharedMaterial() const { return material.Get(); }
+  void SetMaterial(Material* m) { material = m; }
+  glm::vec4 EffectiveColor() const { return material ? material->mainColor : color; }
+  // The world-space box around the transformed mesh.
+  AxisBox bounds() const;
+};
+
+}  // namespace hd

@@ -1,0 +1,34 @@
+#pragma once
+// Draws the engine's scene and interface into the current GL context. Needs a current
+// OpenGL ES 3.0 context for its whole life (the window and screenshot code make one).
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+
+namespace hd {
+
+class Engine;
+
+inline constexpr const char* kDefaultFontPath =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // False with a message when the shaders or the font cannot be set up.
+  bool Init(std::string* error, const std::string& font_path = kDefaultFontPath);
+  // One frame: the scene, then the interface. dt moves poses and particles on.
+  void Render(Engine& engine, glm::ivec2 size, float dt);
+  // Only clears (the frame benchmark's baseline).
+  void Clear(glm::ivec2 size);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hd

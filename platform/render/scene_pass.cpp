@@ -1,0 +1,347 @@
+#include "platform/render/scene_pass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_program.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/outline.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/primitive.h"
+#include "platform/render/render_settings.h"
+
+namespace hd {
+
+namespace {
+const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform float uInflate;
+out vec3 vWorld;
+out vec3 vNormal;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vNormal = normalize(uNormalMat * aNormal);
+  if (uInflate > 0.0) {
+    // Push out along the direction from the centre: unlike face normals it keeps the hull
+    // of a box closed at its edges.
+    vec3 d = length(aPos) > 1e-4 ? normalize(aPos) : aNormal;
+    w.xyz += normalize(uNormalMat * d) * uInflate;
+  }
+  vWorld = w.xyz;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec4 uFogColor;
+uniform vec3 uFogRange;  // start, end, on
+uniform int uMode;       // 0 smooth, 1 flat, 2 unlit
+uniform float uGloss;
+out vec4 fragColor;
+void main() {
+  vec3 v = normalize(uCamPos - vWorld);
+  vec3 n = normalize(vNormal);
+  if (uMode == 1) n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (dot(n, v) < 0.0 && uMode == 1) n = -n;
+  vec3 col = uColor.rgb;
+  if (uMode != 2) {
+    vec3 l = -uLightDir;
+    float ndl = max(dot(n, l), 0.0);
+    vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
+    col = uColor.rgb * (sky + uLightColor * ndl);
+    vec3 h = normalize(l + v);
+    col += uLightColor * uGloss * pow(max(dot(n, h), 0.0), 24.0) * 0.6;
+    col += uColor.rgb * 0.12 * pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  }
+  float d = distance(vWorld, uCamPos);
+  float f = uFogRange.z * clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+  fragColor = vec4(mix(col, uFogColor.rgb, f), uColor.a);
+}
+)";
+
+const char* kParticleVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in float aSize;
+uniform mat4 uViewProj;
+uniform float uScale;  // pixels per world unit at distance 1
+uniform vec3 uCamPos;
+uniform vec4 uFogColor;
+uniform vec3 uFogRange;
+out vec4 vColor;
+void main() {
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+  gl_PointSize = clamp(aSize * uScale / max(gl_Position.w, 0.01), 1.0, 256.0);
+  float d = distance(aPos, uCamPos);
+  float f = uFogRange.z * clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+  vColor = vec4(mix(aColor.rgb, uFogColor.rgb, f), aColor.a);
+}
+)";
+
+const char* kParticleFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float r = length(gl_PointCoord - vec2(0.5)) * 2.0;
+  float a = clamp((1.0 - r) * 3.0, 0.0, 1.0);
+  if (a <= 0.0) discard;
+  fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+bool Visible(const GameObject& o) {
+  return !o.destroyPending() && o.activeInHierarchy();
+}
+
+void CollectRenderers(GameObject& o, std::vector<MeshRenderer*>& out) {
+  if (!o.activeSelf()) return;
+  for (auto* r : o.GetComponents<MeshRenderer>()) {
+    if (r->enabled()) out.push_back(r);
+  }
+  for (Transform* c : o.transform().children()) CollectRenderers(c->gameObject(), out);
+}
+}  // namespace
+
+bool ScenePass::Init(std::string* error) {
+  program_ = gl::BuildProgram(kMeshVertex, kMeshFragment, "mesh", error);
+  particle_program_ = gl::BuildProgram(kParticleVertex, kParticleFragment, "particle", error);
+  if (!program_ || !particle_program_) return false;
+  auto loc = [this](const char* n) { return glGetUniformLocation(program_, n); };
+  u_model_ = loc("uModel");
+  u_view_proj_ = loc("uViewProj");
+  u_normal_ = loc("uNormalMat");
+  u_inflate_ = loc("uInflate");
+  u_color_ = loc("uColor");
+  u_light_dir_ = loc("uLightDir");
+  u_light_color_ = loc("uLightColor");
+  u_ambient_ = loc("uAmbient");
+  u_cam_ = loc("uCamPos");
+  u_fog_color_ = loc("uFogColor");
+  u_fog_range_ = loc("uFogRange");
+  u_mode_ = loc("uMode");
+  u_gloss_ = loc("uGloss");
+  auto ploc = [this](const char* n) { return glGetUniformLocation(particle_program_, n); };
+  up_view_proj_ = ploc("uViewProj");
+  up_scale_ = ploc("uScale");
+  up_fog_color_ = ploc("uFogColor");
+  up_fog_range_ = ploc("uFogRange");
+  up_cam_ = ploc("uCamPos");
+
+  for (int i = 0; i < 6; ++i) {
+    const MeshData data = BuildPrimitive(static_cast<Primitive>(i));
+    std::vector<float> interleaved;
+    for (std::size_t v = 0; v < data.positions.size(); ++v) {
+      const auto& p = data.positions[v];
+      const auto& n = data.normals[v];
+      interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    }
+    Mesh& m = meshes_[static_cast<std::size_t>(i)];
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    m.count = static_cast<GLsizei>(data.indices.size());
+  }
+  glGenVertexArrays(1, &particle_vao_);
+  glBindVertexArray(particle_vao_);
+  glGenBuffers(1, &particle_vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(ParticleVertex, color)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(ParticleVertex, size)));
+  glBindVertexArray(0);
+  return true;
+}
+
+void ScenePass::Release() {
+  for (auto& m : meshes_) {
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+    glDeleteVertexArrays(1, &m.vao);
+    m = {};
+  }
+  glDeleteBuffers(1, &particle_vbo_);
+  glDeleteVertexArrays(1, &particle_vao_);
+  glDeleteProgram(program_);
+  glDeleteProgram(particle_program_);
+  program_ = particle_program_ = particle_vao_ = particle_vbo_ = 0;
+}
+
+void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
+  Camera* camera = Camera::Main(engine);
+  const glm::vec4 bg = camera ? camera->backgroundColor : glm::vec4(0.45f, 0.75f, 0.95f, 1.0f);
+  glViewport(0, 0, size.x, size.y);
+  glClearColor(bg.r, bg.g, bg.b, 1.0f);
+  glClearDepthf(1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // Poses and particles move on with the drawn frames, before anything is drawn.
+  std::vector<MeshRenderer*> renderers;
+  std::vector<Outline*> outlines;
+  std::vector<ParticleSystem*> particles;
+  const Light* light = nullptr;
+  for (const auto& o : engine.objects()) {
+    if (!Visible(*o)) continue;
+    for (const auto& c : o->components()) {
+      if (!c->enabled()) continue;
+      if (auto* a = dynamic_cast<Animator*>(c.get())) a->Advance(dt);
+      if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
+        p->Simulate(dt);
+        particles.push_back(p);
+      }
+      if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) renderers.push_back(r);
+      if (auto* ol = dynamic_cast<Outline*>(c.get())) outlines.push_back(ol);
+      if (!light) light = dynamic_cast<Light*>(c.get());
+    }
+  }
+  if (!camera || size.x <= 0 || size.y <= 0) return;
+
+  const RenderSettings* settings = RenderSettings::Find(engine);
+  const RenderSettings defaults;
+  const RenderSettings& rs = settings ? *settings : defaults;
+  const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+  const glm::mat4 view_proj = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+  const glm::vec3 cam_pos = camera->transform().position();
+  const glm::vec3 light_dir = light ? glm::normalize(light->transform().forward())
+                                    : glm::normalize(glm::vec3(0.3f, -1.0f, 0.5f));
+  const glm::vec3 light_color =
+      light ? glm::vec3(light->color) * light->intensity : glm::vec3(0.9f);
+  const glm::vec3 fog_range(rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(program_);
+  glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, &view_proj[0][0]);
+  glUniform3fv(u_light_dir_, 1, &light_dir[0]);
+  glUniform3fv(u_light_color_, 1, &light_color[0]);
+  glUniform3fv(u_ambient_, 1, &rs.ambientColor[0]);
+  glUniform3fv(u_cam_, 1, &cam_pos[0]);
+  glUniform4fv(u_fog_color_, 1, &rs.fogColor[0]);
+  glUniform3fv(u_fog_range_, 1, &fog_range[0]);
+
+  auto draw = [&](const MeshRenderer& r, const glm::vec4& color, int mode, float inflate) {
+    const glm::mat4 model = r.transform().LocalToWorld();
+    const glm::mat3 m3(model);
+    const float det = glm::determinant(m3);
+    if (std::abs(det) < 1e-12f) return;  // scaled to nothing
+    const glm::mat3 normal = glm::transpose(glm::inverse(m3));
+    // Meshes wind counter-clockwise in right-handed terms; the left-handed view mirrors
+    // that, and a mirroring scale mirrors it back.
+    const bool front_cw = det > 0.0f;
+    const bool hull = inflate > 0.0f;
+    glFrontFace(front_cw ? GL_CW : GL_CCW);
+    glCullFace(hull ? GL_FRONT : GL_BACK);
+    glUniformMatrix4fv(u_model_, 1, GL_FALSE, &model[0][0]);
+    glUniformMatrix3fv(u_normal_, 1, GL_FALSE, &normal[0][0]);
+    glUniform1f(u_inflate_, inflate);
+    glUniform4fv(u_color_, 1, &color[0]);
+    glUniform1i(u_mode_, mode);
+    const Material* mat = r.sharedMaterial();
+    glUniform1f(u_gloss_, mat ? mat->gloss : 0.25f);
+    const Mesh& mesh = meshes_[static_cast<std::size_t>(r.mesh)];
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+  };
+
+  for (const Outline* ol : outlines) {
+    std::vector<MeshRenderer*> parts;
+    CollectRenderers(ol->gameObject(), parts);
+    for (const MeshRenderer* r : parts) draw(*r, ol->color, 2, ol->width);
+  }
+  std::vector<MeshRenderer*> transparent;
+  for (const MeshRenderer* r : renderers) {
+    const glm::vec4 color = r->EffectiveColor();
+    if (color.a < 0.999f) {
+      transparent.push_back(const_cast<MeshRenderer*>(r));
+      continue;
+    }
+    const Material* mat = r->sharedMaterial();
+    const int mode = mat && mat->unlit ? 2 : mat && mat->flatShading ? 1 : 0;
+    draw(*r, color, mode, 0.0f);
+  }
+  if (!transparent.empty()) {
+    std::sort(transparent.begin(), transparent.end(), [&](MeshRenderer* a, MeshRenderer* b) {
+      return glm::distance(a->transform().position(), cam_pos) >
+             glm::distance(b->transform().position(), cam_pos);
+    });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const MeshRenderer* r : transparent) {
+      const Material* mat = r->sharedMaterial();
+      draw(*r, r->EffectiveColor(), mat && mat->unlit ? 2 : 0, 0.0f);
+    }
+    glDepthMask(GL_TRUE);
+  }
+
+  particle_vertices_.clear();
+  for (const ParticleSystem* p : particles) {
+    for (const auto& q : p->particles()) {
+      const float t = std::clamp(q.age / std::max(q.life, 1e-3f), 0.0f, 1.0f);
+      particle_vertices_.push_back({q.position, glm::mix(p->color, p->endColor, t), p->size});
+    }
+  }
+  if (!particle_vertices_.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUseProgram(particle_program_);
+    const float scale = static_cast<float>(size.y) * camera->ProjectionMatrix(aspect)[1][1] * 0.5f;
+    glUniformMatrix4fv(up_view_proj_, 1, GL_FALSE, &view_proj[0][0]);
+    glUniform1f(up_scale_, scale);
+    glUniform3fv(up_cam_, 1, &cam_pos[0]);
+    glUniform4fv(up_fog_color_, 1, &rs.fogColor[0]);
+    glUniform3fv(up_fog_range_, 1, &fog_range[0]);
+    glBindVertexArray(particle_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(particle_vertices_.size() * sizeof(ParticleVertex)),
+                 particle_vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(particle_vertices_.size()));
+    glDepthMask(GL_TRUE);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+}
+
+}  // namespace hd

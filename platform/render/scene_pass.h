@@ -1,0 +1,45 @@
+#pragma once
+// Internal to the renderer: draws the 3D scene (meshes, outlines, particles) with the main
+// camera, the directional light, ambient light and linear fog.
+#include <epoxy/gl.h>
+
+#include <array>
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+namespace hd {
+
+class Engine;
+
+class ScenePass {
+ public:
+  bool Init(std::string* error);
+  void Release();
+  // Clears to the camera's background and draws; advances animators and particles by dt.
+  void Draw(Engine& engine, glm::ivec2 size, float dt);
+
+ private:
+  struct Mesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+  };
+  struct ParticleVertex {
+    glm::vec3 position;
+    glm::vec4 color;
+    float size;
+  };
+
+  GLuint program_ = 0;
+  GLuint particle_program_ = 0;
+  GLuint particle_vao_ = 0, particle_vbo_ = 0;
+  std::array<Mesh, 6> meshes_{};
+  std::vector<ParticleVertex> particle_vertices_;
+  // uniform locations
+  GLint u_model_ = -1, u_view_proj_ = -1, u_normal_ = -1, u_inflate_ = -1, u_color_ = -1,
+        u_light_dir_ = -1, u_light_color_ = -1, u_ambient_ = -1, u_cam_ = -1, u_fog_color_ = -1,
+        u_fog_range_ = -1, u_mode_ = -1, u_gloss_ = -1;
+  GLint up_view_proj_ = -1, up_scale_ = -1, up_fog_color_ = -1, up_fog_range_ = -1, up_cam_ = -1;
+};
+
+}  // namespace hd

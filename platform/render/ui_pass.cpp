@@ -1,0 +1,245 @@
+#include "platform/render/ui_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/render/gl_program.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_layout.h"
+
+namespace hd {
+
+namespace {
+const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aHalf;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec4 aColor;
+layout(location = 5) in vec3 aParams;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vParams;
+void main() {
+  vLocal = aLocal;
+  vHalf = aHalf;
+  vUv = aUv;
+  vColor = aColor;
+  vParams = aParams;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 300 es
+precision highp float;
+in vec2 vLocal;
+in vec2 vHalf;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vParams;
+uniform sampler2D uFont;
+out vec4 fragColor;
+void main() {
+  float a;
+  if (vParams.y == 1.0) {
+    a = texture(uFont, vUv).r;
+  } else {
+    float r = min(vParams.x, min(vHalf.x, vHalf.y));
+    vec2 q = abs(vLocal) - vHalf + vec2(r);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    a = clamp(0.5 - d, 0.0, 1.0);
+    if (vParams.y == 2.0) {
+      // Clockwise from the top; y grows downward.
+      float ang = atan(vLocal.x, -vLocal.y);
+      if (ang < 0.0) ang += 6.2831853;
+      if (ang > vParams.z * 6.2831853) a = 0.0;
+    }
+  }
+  if (a <= 0.0) discard;
+  fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+glm::vec4 Shrink(const glm::vec4& r, float f) {
+  const glm::vec2 c(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+  return {c.x - r.z * 0.5f * f, c.y - r.w * 0.5f * f, r.z * f, r.w * f};
+}
+
+std::vector<std::string_view> Lines(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || s[i] == '\n') {
+      out.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+bool UiPass::Init(const std::string& font_path, std::string* error) {
+  program_ = gl::BuildProgram(kVertex, kFragment, "interface", error);
+  if (!program_ || !font_.Load(font_path, error)) return false;
+  u_screen_ = glGetUniformLocation(program_, "uScreen");
+  u_font_ = glGetUniformLocation(program_, "uFont");
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  const std::size_t offsets[] = {offsetof(Vertex, pos),   offsetof(Vertex, local),
+                                 offsetof(Vertex, half),  offsetof(Vertex, uv),
+                                 offsetof(Vertex, color), offsetof(Vertex, params)};
+  const GLint counts[] = {2, 2, 2, 2, 4, 3};
+  for (GLuint i = 0; i < 6; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, counts[i], GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsets[i]));
+  }
+  glBindVertexArray(0);
+  return true;
+}
+
+void UiPass::Release() {
+  font_.Release();
+  glDeleteBuffers(1, &vbo_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteProgram(program_);
+  program_ = vao_ = vbo_ = 0;
+}
+
+void UiPass::Shape(glm::vec4 r, glm::vec4 color, float radius, int mode, float fill) {
+  if (r.z <= 0.0f || r.w <= 0.0f || color.a <= 0.0f) return;
+  const glm::vec2 half(r.z * 0.5f, r.w * 0.5f);
+  const float pad = 1.0f;  // room for the antialiased edge
+  const glm::vec2 c(r.x + half.x, r.y + half.y);
+  const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec2 local = corners[i] * (half + pad);
+    v[i] = {c + local, local, half, {0, 0}, color, {radius, static_cast<float>(mode), fill}};
+  }
+  vertices_.insert(vertices_.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+}
+
+void UiPass::Glyphs(const std::vector<unsigned>& line, glm::vec2 pen, float s, glm::vec4 color) {
+  for (unsigned cp : line) {
+    const auto& g = font_.Get(cp);
+    const glm::vec4 q(pen.x + g.quad.x * s, pen.y + g.quad.y * s, pen.x + g.quad.z * s,
+                      pen.y + g.quad.w * s);
+    const glm::vec3 params(0.0f, 1.0f, 0.0f);
+    const Vertex a{{q.x, q.y}, {}, {}, {g.uv.x, g.uv.y}, color, params};
+    const Vertex b{{q.z, q.y}, {}, {}, {g.uv.z, g.uv.y}, color, params};
+    const Vertex c{{q.z, q.w}, {}, {}, {g.uv.z, g.uv.w}, color, params};
+    const Vertex d{{q.x, q.w}, {}, {}, {g.uv.x, g.uv.w}, color, params};
+    vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+    pen.x += g.advance * s;
+  }
+}
+
+void UiPass::Label(const Text& text, glm::vec4 rect, float scale) {
+  if (text.text.empty() || text.color.a <= 0.0f) return;
+  const auto lines = Lines(text.text);
+  float s = text.fontSize * scale / FontAtlas::kBakedSize;
+  float widest = 0.0f;
+  for (auto l : lines) widest = std::max(widest, font_.Measure(l));
+  // Text that would overflow its box is shrunk to fit rather than cut.
+  if (widest * s > rect.z && widest > 0.0f) s = rect.z / widest;
+  const float line_h = FontAtlas::kBakedSize * 1.15f * s;
+  const float block = line_h * static_cast<float>(lines.size() - 1) + font_.capHeight() * s;
+  float baseline = rect.y + (rect.w - block) * 0.5f + font_.capHeight() * s;
+  for (auto l : lines) {
+    const auto cps = DecodeUtf8(l);
+    const float w = font_.Measure(l) * s;
+    float x = rect.x + (rect.z - w) * 0.5f;
+    if (text.alignment() == TextAlign::Left) x = rect.x;
+    if (text.alignment() == TextAlign::Right) x = rect.x + rect.z - w;
+    if (text.shadow) {
+      const float off = std::max(1.0f, 4.0f * scale);
+      Glyphs(cps, {x + off * 0.5f, baseline + off}, s, {0.0f, 0.0f, 0.0f, 0.35f * text.color.a});
+    }
+    Glyphs(cps, {x, baseline}, s, text.color);
+    baseline += line_h;
+  }
+}
+
+void UiPass::Draw(const Engine& engine, glm::ivec2 size) {
+  vertices_.clear();
+  const auto layout = LayoutUi(engine, glm::vec2(size));
+  for (const auto& e : layout) {
+    const GameObject& o = *e.object;
+    if (!o.activeInHierarchy()) continue;
+    glm::vec4 rect = e.rect;
+    float tint = 1.0f;
+    float fade = 1.0f;
+    if (const auto* b = o.GetComponent<Button>()) {
+      if (b->held()) {
+        rect = Shrink(rect, 0.95f);
+        tint = 0.82f;
+      }
+      if (!b->interactable) fade = 0.5f;
+    }
+    if (const auto* img = o.GetComponent<Image>(); img && img->enabled()) {
+      glm::vec4 c = img->color();
+      c = glm::vec4(glm::vec3(c) * tint, c.a * fade);
+      const float radius = img->radius * e.scale;
+      switch (img->fillMethod()) {
+        case FillMethod::None:
+          Shape(rect, c, radius);
+          break;
+        case FillMethod::Horizontal: {
+          glm::vec4 r = rect;
+          r.z *= img->fillAmount();
+          // Keep the rounded ends: a sliver narrower than the radius becomes a dot.
+          Shape(r, c, std::min(radius, r.z * 0.5f));
+          break;
+        }
+        case FillMethod::Radial:
+          if (img->fillAmount() > 0.0f) Shape(rect, c, radius, 2, img->fillAmount());
+          break;
+      }
+    }
+    if (const auto* s = o.GetComponent<Slider>(); s && s->enabled()) {
+      const float h = rect.w;
+      const glm::vec4 track(rect.x, rect.y + h * 0.35f, rect.z, h * 0.3f);
+      Shape(track, s->trackColor * glm::vec4(1, 1, 1, fade), h * 0.15f);
+      const float hx = rect.x + rect.z * s->normalized();
+      Shape({track.x, track.y, hx - track.x, track.w}, s->fillColor * glm::vec4(1, 1, 1, fade),
+            h * 0.15f);
+      Shape({hx - h * 0.5f, rect.y, h, h}, glm::vec4(0, 0, 0, 0.18f * fade), h * 0.5f);
+      Shape({hx - h * 0.42f, rect.y + h * 0.08f, h * 0.84f, h * 0.84f},
+            s->handleColor * glm::vec4(1, 1, 1, fade), h * 0.42f);
+    }
+    if (const auto* t = o.GetComponent<Text>(); t && t->enabled()) Label(*t, rect, e.scale);
+  }
+  if (vertices_.empty()) return;
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_);
+  glUniform2f(u_screen_, static_cast<float>(size.x), static_cast<float>(size.y));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, font_.texture());
+  glUniform1i(u_font_, 0);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+               vertices_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace hd

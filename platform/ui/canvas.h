@@ -1,0 +1,26 @@
+#pragma once
+// The root of an interface: its rectangle is the whole screen, measured in units of a
+// portrait reference resolution, so a layout made for 1080x1920 fits any window.
+#include <cstdint>
+
+#include "platform/component.h"
+#include "platform/reflect.h"
+
+namespace hd {
+
+class Canvas : public Component {
+ public:
+  float referenceWidth = 1080.0f;
+  float referenceHeight = 1920.0f;
+  std::int32_t order = 0;  // higher draws on top and gets input first
+
+  static void Describe(TypeBuilder<Canvas>& t) {
+    t.Field("referenceWidth", &Canvas::referenceWidth)
+        .Field("referenceHeight", &Canvas::referenceHeight)
+        .Field("order", &Canvas::order);
+  }
+  // Screen pixels per reference unit.
+  float ScaleFor(float screen_w, float screen_h) const;
+};
+
+}  // namespace hd

@@ -1,0 +1,39 @@
+#pragma once
+// A coloured rectangle (optionally rounded) with a fill amount: horizontal fills grow from
+// the left edge, radial fills sweep clockwise from the top. Switching the component off
+// hides it.
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/reflect.h"
+
+namespace hd {
+
+enum class FillMethod { None, Horizontal, Radial };
+
+class Image : public Component {
+ public:
+  glm::vec4 mainColor{1.0f};
+  std::string fill = "none";  // none, horizontal or radial
+  float radius = 0.0f;        // corner radius, reference units; half the size gives a circle
+  bool blocksInput = true;    // an opaque panel stops clicks to what lies behind it
+
+  static void Describe(TypeBuilder<Image>& t);
+
+  const glm::vec4& color() const { return mainColor; }
+  void SetColor(const glm::vec4& c) { mainColor = c; }
+  float fillAmount() const { return fill_amount_; }
+  // Clamped to 0..1.
+  void SetFillAmount(float f);
+  FillMethod fillMethod() const {
+    return fill == "horizontal" ? FillMethod::Horizontal
+           : fill == "radial"   ? FillMethod::Radial
+                                : FillMethod::None;
+  }
+
+ private:
+  float fill_amount_ = 1.0f;
+};
+
+}  // namespace hd

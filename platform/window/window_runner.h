@@ -1,0 +1,44 @@
+#pragma once
+// Entry points for the executable: the windowed game loop, an offscreen screenshot, and
+// the frame benchmark. SDL and GL stay inside the .cpp files.
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/input/input_script.h"
+
+namespace hd {
+
+class Engine;
+
+struct WindowOptions {
+  glm::ivec2 size{540, 960};
+  std::string title = "Horn Dash";
+  bool vsync = true;
+  std::optional<InputScript> script;  // played between frames when set
+};
+
+// Opens the window and runs until it is closed. Frames use real time; the clock stands
+// still while the window is minimised or loses focus. Returns the exit status: 0 when
+// closed, 1 when the window cannot open or the engine fails, 2 when the script fails.
+int RunWindowed(Engine& engine, const WindowOptions& options);
+
+// Runs `frames` frames (playing `script` if given) and gives the last one as RGBA rows, top
+// row first. Works with or without a display (a hidden window or SDL's offscreen driver).
+bool RenderOffscreen(Engine& engine, int frames, glm::ivec2 size, std::vector<unsigned char>* rgba,
+                     std::string* error, const InputScript* script = nullptr);
+
+// The same, written as a PNG.
+bool RenderOffscreenScreenshot(Engine& engine, int frames, const std::filesystem::path& png,
+                               std::string* error, const InputScript* script = nullptr,
+                               glm::ivec2 size = {540, 960});
+
+// Renders `frames` frames of the engine's scene, then as many clear-only frames, without
+// vsync, and prints both mean frame times and their ratio. Returns the exit status.
+int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, glm::ivec2 size = {540, 960});
+
+}  // namespace hd
