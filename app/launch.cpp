@@ -1,10 +1,9 @@
 #include "app/launch.h"
 
-#include <atomic>
-#include <chrono>
+#include "app/loop.h"
+
 #include <csignal>
 #include <ostream>
-#include <thread>
 
 #include "game/game_types.h"
 #include "game/level_manager.h"
@@ -14,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/platform_types.h"
+#include "platform/window/presentation.h"
 #include "platform/profile_path.h"
 #include "platform/profile_store.h"
 #include "platform/services/analytics_store.h"
@@ -24,11 +24,7 @@ namespace hd::app {
 
 namespace {
 
-std::atomic<bool> g_stop{false};
-
-extern "C" void OnStopSignal(int) {
-  g_stop = true;
-}
+extern "C" void OnStopSignal(int) { RequestStop(); }
 
 // Every scene and template is built once, with no hooks, before anything runs: a broken file
 // stops the launch before the profile is even opened.
@@ -54,6 +50,7 @@ bool CheckAssets(Engine& engine, std::ostream& err) {
 int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
   RegisterPlatformTypes();
   RegisterPhysicsTypes();
+  RegisterPresentationTypes();
   game::RegisterGameTypes();
 
   const std::filesystem::path profile_path = options.profile.value_or(DefaultProfilePath());
@@ -81,6 +78,15 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     return 0;
   }
 
+  std::optional<InputScript> script;
+  if (options.input_script) {
+    try {
+      script = InputScript::Load(options.input_script->string());
+    } catch (const InputScriptError& e) {
+      err << "horndash: " << e.what() << "\n";
+      return 2;
+    }
+  }
   const SettingsResult settings = LoadSettings(SettingsPathIn(root));
   if (!settings.settings) {
     err << "horndash: " << settings.error << "\n";
@@ -88,7 +94,9 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
   }
   auto assets = std::make_shared<AssetLibrary>(root);
   ClipLibrary clips(root / "sounds");
-  std::unique_ptr<AudioOutput> audio = AudioOutput::Create(options.headless);
+  // Screenshots and benchmarks are silent: nobody listens, and they must not need a device.
+  std::unique_ptr<AudioOutput> audio =
+      AudioOutput::Create(options.headless || options.screenshot || options.bench_frames);
 
   int exit_code = 0;
   {
@@ -118,7 +126,6 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     game::LevelManager::forced_level = options.level;
     if (!options.seed) engine.random().Seed(std::random_device{}());
 
-    g_stop = false;
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
@@ -128,27 +135,8 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
       err << "horndash: " << e.what() << "\n";
       return 2;
     }
-    // Without a window the loop paces itself to 60 frames a second unless headless, where
-    // frames run as fast as they can.
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    for (std::int64_t frame = 0; !g_stop && (!options.frames || frame < *options.frames); ++frame) {
-      if (options.headless) {
-        engine.Step();
-      } else {
-        std::this_thread::sleep_until(last + std::chrono::microseconds(16667));
-        const auto now = Clock::now();
-        engine.Step(std::chrono::duration<double>(now - last).count());
-        last = now;
-      }
-      if (engine.failed()) break;
-    }
-    if (engine.failed()) {
-      err << "horndash: stopped: " << engine.failure() << "\n";
-      exit_code = 2;
-    } else if (!opened.store->Commit()) {
-      exit_code = 1;
-    }
+    exit_code = RunEngine(engine, options, std::move(script), out, err);
+    if (!opened.store->Commit() && exit_code == 0) exit_code = 1;
   }
   return exit_code;
 }

@@ -24,6 +24,9 @@ std::string Usage() {
          "  --assets DIR        assets folder (default: the source tree's, else the installed)\n"
          "  --seed S            seed of the random source\n"
          "  --level I           play level index I whatever the profile says\n"
+         "  --screenshot FILE   render --frames frames (default 60) and write the last as PNG\n"
+         "  --input-script FILE play timed inputs: 'at SECONDS click|slider|key ...' lines\n"
+         "  --bench-frames N    time N frames of the game against N clear-only frames\n"
          "  --dump-profile      print every profile key as JSON and exit\n"
          "  --dump-analytics    print the recorded progression events, oldest first\n"
          "  --where             print the assets folder and the profile path, and exit\n"
@@ -82,6 +85,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return fail("--level needs a level index");
       if (!ParseInt(v, l) || l < 0) return fail("--level: '" + v + "' is not a level index");
       r.options.level = l;
+    } else if (flag == "--bench-frames") {
+      std::int64_t n = 0;
+      if (!value(v)) return fail("--bench-frames needs a number of frames");
+      if (!ParseInt(v, n) || n <= 0) return fail("--bench-frames: '" + v + "' is not a frame count");
+      r.options.bench_frames = n;
+    } else if (flag == "--screenshot") {
+      if (!value(v) || v.empty()) return fail("--screenshot needs a PNG file name");
+      r.options.screenshot = v;
+    } else if (flag == "--input-script") {
+      if (!value(v) || v.empty()) return fail("--input-script needs a file");
+      r.options.input_script = v;
     } else if (flag == "--profile") {
       if (!value(v) || v.empty()) return fail("--profile needs a path");
       r.options.profile = v;

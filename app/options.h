@@ -18,6 +18,9 @@ struct AppOptions {
   bool dump_profile = false;
   bool where = false;
   bool dump_analytics = false;
+  std::optional<std::filesystem::path> screenshot;
+  std::optional<std::filesystem::path> input_script;
+  std::optional<std::int64_t> bench_frames;
   bool help = false;
   bool version = false;
 };
