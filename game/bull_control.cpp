@@ -3,7 +3,10 @@
 namespace hd::game {
 
 void BullControl::Describe(TypeBuilder<BullControl>& t) {
-  t.Field("_speed_forward", &BullControl::_speed_forward)
+  t.Field("anim", &BullControl::anim)
+      .Field("healthbar", &BullControl::healthbar)
+      .Field("fighting_bar", &BullControl::fighting_bar)
+      .Field("_speed_forward", &BullControl::_speed_forward)
       .Field("_bullPower", &BullControl::_bullPower)
       .Field("_fightingPower", &BullControl::_fightingPower)
       .Field("_hitcolor", &BullControl::_hitcolor);

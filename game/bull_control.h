@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 
+#include "platform/animator.h"
 #include "platform/component.h"
 #include "platform/reflect.h"
+#include "platform/ui/image.h"
 
 namespace hd::game {
 
@@ -13,6 +15,9 @@ class BullControl : public Behaviour {
  public:
   static inline Ref<BullControl> inst;
 
+  Ref<Animator> anim;
+  Ref<Image> healthbar;
+  Ref<Image> fighting_bar;
   float _bullPower = 0.0f;
   float _fightingPower = 0.0f;
   float _speed_forward = 0.0f;

@@ -1,9 +1,16 @@
 #pragma once
-// The game manager: panels, labels and button commands. This holds its instance slot, the
-// class-wide flags and the fields other behaviours reach.
+// The game manager: runs the screens, carries out every button command through Btn, and ends
+// every level through lvlcomplete_fail with the payout and progress-bar sequences after it.
+#include <cstdint>
+#include <string>
+
 #include "game/fighter.h"
+#include "platform/animator.h"
 #include "platform/component.h"
 #include "platform/reflect.h"
+#include "platform/services/analytics_client.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace hd::game {
 
@@ -15,15 +22,37 @@ class GameManager : public Behaviour {
   static inline bool overlevel = false;
   static inline bool completelevel = false;
 
+  Ref<GameObject> main_ui, game_ui, over_ui, complete_ui, shop_ui, next_btn, taptap_ui;
+  Ref<GameObject> s_onbtn, s_offbtn, v_onbtn, v_offbtn, rete_ui;
+  Ref<Text> currentlvltext, nextlvltext, totalcashtxt, collectcashtxt, endcashtxt;
+  Ref<Text> completelvltext, faillvltext, shopcashtext;
+  Ref<Image> P_Bar, bull_img, finalbull_img;
+  bool leveltime = false;
   Ref<Fighter> fight_instance;  // set by the level set-up on fight levels
 
-  static void Describe(TypeBuilder<GameManager>&) {}
-  void OnCreate() override {
-    if (!Inst) Inst = this;
-  }
-  void OnFirstFrame() override { _startlevel = false; }
+  static void Describe(TypeBuilder<GameManager>& t);
+  void OnCreate() override;
+  void OnFirstFrame() override;
+
+  void Btn(const std::string& name);
+  Sequence ShowAdWhenReady();
+
+  // The level end and what follows it.
+  void lvlcomplete_fail();
+  void Mananimdelay();
+  void cashanim();
+  void Bull_imganim();
 
  private:
+  Sequence Panaldelay();
+  Sequence cashtextanim();
+  Sequence Bull_animdelay();
+  bool Won() const;
+  void Report(ProgressionStatus status);
+  void Unlock();
+  void TapTap();
+
+  std::int32_t temp_imgPos = 0;
   static inline bool initializeOnce = false;
 };
 

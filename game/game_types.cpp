@@ -8,6 +8,7 @@
 #include "game/game_manager.h"
 #include "game/level_manager.h"
 #include "game/start_scene.h"
+#include "game/weapon_caches.h"
 #include "platform/reflect.h"
 
 namespace hd::game {
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
   r.Register<BullControl>("BullControl");
   r.Register<CameraFollow>("CameraFollow");
   r.Register<CameraShake>("CameraShake");
+  r.Register<WeaponCaches>("WeaponCaches");
 }
 
 }  // namespace hd::game

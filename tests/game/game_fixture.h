@@ -11,7 +11,9 @@
 #include "game/level_manager.h"
 #include "platform/audio/clip_library.h"
 #include "platform/engine.h"
+#include "platform/physics/physics_world.h"
 #include "platform/platform_types.h"
+#include "platform/window/presentation.h"
 #include "platform/profile_store.h"
 
 namespace hd::game::testing {
@@ -20,6 +22,8 @@ class GameTest : public ::testing::Test {
  protected:
   GameTest() : clips_(std::filesystem::path(HORNDASH_SOURCE_DIR) / "assets" / "sounds") {
     RegisterPlatformTypes();
+    RegisterPhysicsTypes();
+    RegisterPresentationTypes();
     RegisterGameTypes();
     profile_ = ProfileStore::InMemory();
     engine_ = std::make_unique<Engine>();
