@@ -30,6 +30,8 @@ class PointDifferential {
     return {};
   }
 
+  static constexpr int kMaxEntries = 300;
+
   int Size() const { return static_cast<int>(model_.size()); }
   // Adds the tree refused because growth gave up.
   int Refused() const { return refused_; }
@@ -59,7 +61,9 @@ class PointDifferential {
   }
 
   std::string Step() {
-    const std::uint32_t pick = in_.Below(100);
+    std::uint32_t pick = in_.Below(100);
+    // Past a few hundred entries adds turn into removals, which keeps each check cheap.
+    if (Size() > kMaxEntries && pick < 45) pick += 15;
     if (pick < 40) return Add();
     if (pick < 45) return AddDuplicate();
     if (pick < 60) return RemoveAny();
