@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "octree/child_layout.h"
+#include "octree/entry_list.h"
 #include "octree/geometry.h"
 #include "octree/log.h"
 
@@ -35,8 +38,8 @@ class BoundsOctreeNode {
   float Looseness() const { return looseness_; }
   float MinSize() const { return minSize_; }
   bool HasChildren() const { return children_ != nullptr; }
-  const BoundsOctreeNode& Child(int i) const { return (*children_)[i]; }
-  std::span<const OctreeObject> Objects() const { return objects_; }
+  const BoundsOctreeNode& Child(int i) const { return children_->nodes[i]; }
+  std::span<const OctreeObject> Objects() const { return objects_.View(); }
 
   // The loose box: the cube enlarged by the looseness.
   Bounds GetBounds() const { return Bounds::FromExtents(center_, {halfAdj_, halfAdj_, halfAdj_}); }
@@ -47,6 +50,9 @@ class BoundsOctreeNode {
     return Bounds(center_ + ChildOffset(i, baseLength_ * 0.25f), {s, s, s});
   }
 
+  BoundsOctreeNode(const BoundsOctreeNode&) = delete;
+  BoundsOctreeNode& operator=(const BoundsOctreeNode&) = delete;
+
   bool Add(const T& obj, const Bounds& objBounds) { return AddImpl(obj, objBounds); }
   // Moves obj only when it is stored.
   bool Add(T&& obj, const Bounds& objBounds) { return AddImpl(std::move(obj), objBounds); }
@@ -54,7 +60,7 @@ class BoundsOctreeNode {
   bool Remove(const T& obj) {
     bool removed = EraseFirst(obj);
     if (!removed && children_) {
-      for (BoundsOctreeNode& c : *children_) {
+      for (BoundsOctreeNode& c : children_->nodes) {
         if (c.Remove(obj)) {
           removed = true;
           break;
@@ -76,17 +82,7 @@ class BoundsOctreeNode {
   }
 
   bool IsColliding(const Ray& checkRay, float maxDistance) const {
-    float d = 0.0f;
-    if (!GetBounds().IntersectRay(checkRay, d) || d > maxDistance) return false;
-    for (const OctreeObject& e : objects_) {
-      if (e.Bounds.IntersectRay(checkRay, d) && d <= maxDistance) return true;
-    }
-    if (children_) {
-      for (const BoundsOctreeNode& c : *children_) {
-        if (c.IsColliding(checkRay, maxDistance)) return true;
-      }
-    }
-    return false;
+    return RayMeets(GetBounds(), checkRay, maxDistance) && RayCollidingBelow(checkRay, maxDistance);
   }
 
   void GetColliding(const Bounds& checkBounds, std::vector<T>& result) const {
@@ -95,24 +91,12 @@ class BoundsOctreeNode {
   }
 
   void GetColliding(const Ray& checkRay, std::vector<T>& result, float maxDistance) const {
-    float d = 0.0f;
-    if (!GetBounds().IntersectRay(checkRay, d) || d > maxDistance) return;
-    for (const OctreeObject& e : objects_) {
-      if (e.Bounds.IntersectRay(checkRay, d) && d <= maxDistance) result.push_back(e.Obj);
-    }
-    if (children_) {
-      for (const BoundsOctreeNode& c : *children_) c.GetColliding(checkRay, result, maxDistance);
-    }
+    if (RayMeets(GetBounds(), checkRay, maxDistance))
+      RayCollectBelow(checkRay, maxDistance, result);
   }
 
   void GetWithinFrustum(std::span<const Plane> planes, std::vector<T>& result) const {
-    if (!FrustumOverlapsBox(planes, GetBounds())) return;
-    for (const OctreeObject& e : objects_) {
-      if (FrustumOverlapsBox(planes, e.Bounds)) result.push_back(e.Obj);
-    }
-    if (children_) {
-      for (const BoundsOctreeNode& c : *children_) c.GetWithinFrustum(planes, result);
-    }
+    if (FrustumOverlapsBox(planes, GetBounds())) FrustumCollectBelow(planes, result);
   }
 
   // Takes over exactly eight nodes as children; any other count is refused with an error.
@@ -121,13 +105,13 @@ class BoundsOctreeNode {
       detail::LogChildArrayLength(childOctrees.size());
       return;
     }
-    children_ = std::make_unique<Children>(MakeChildren(childOctrees));
+    children_ = MakeChildren([&](std::size_t i) { return std::move(childOctrees[i]); });
   }
 
   bool HasAnyObjects() const {
     if (!objects_.empty()) return true;
     if (children_) {
-      for (const BoundsOctreeNode& c : *children_) {
+      for (const BoundsOctreeNode& c : children_->nodes) {
         if (c.HasAnyObjects()) return true;
       }
     }
@@ -144,7 +128,7 @@ class BoundsOctreeNode {
     if (baseLength_ < 2.0f * minLength) return this;
     if (objects_.empty() && !children_) return this;
     int bestFit = -1;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
+    for (std::uint32_t i = 0; i < objects_.size(); ++i) {
       const int k = BestFitChild(objects_[i].Bounds.Center());
       if (i > 0 && k != bestFit) return this;
       if (!Encapsulates(ChildBounds(k), objects_[i].Bounds)) return this;
@@ -153,7 +137,7 @@ class BoundsOctreeNode {
     if (children_) {
       bool childHadContent = false;
       for (int i = 0; i < 8; ++i) {
-        if ((*children_)[i].HasAnyObjects()) {
+        if (children_->nodes[i].HasAnyObjects()) {
           if (childHadContent) return this;
           if (bestFit >= 0 && bestFit != i) return this;
           childHadContent = true;
@@ -161,7 +145,8 @@ class BoundsOctreeNode {
         }
       }
       if (bestFit < 0) return this;
-      return &(*children_)[bestFit];
+      // The caller adopts it in this node's place.
+      return &children_->nodes[bestFit];
     }
     SetValues(baseLength_ * 0.5f, minSize_, looseness_, ChildBounds(bestFit).Center());
     return this;
@@ -173,7 +158,7 @@ class BoundsOctreeNode {
     const float adj = halfAdj_ * 2.0f;
     Draw().WireCube(center_, {adj, adj, adj});
     if (children_) {
-      for (const BoundsOctreeNode& c : *children_) c.DrawAllBounds(depth + 1.0f);
+      for (const BoundsOctreeNode& c : children_->nodes) c.DrawAllBounds(depth + 1.0f);
     }
     Draw().SetColor({1.0f, 1.0f, 1.0f, 1.0f});
   }
@@ -183,13 +168,19 @@ class BoundsOctreeNode {
     Draw().SetColor({0.0f, 1.0f - tint, tint, 0.25f});
     for (const OctreeObject& e : objects_) Draw().SolidCube(e.Bounds.Center(), e.Bounds.Size());
     if (children_) {
-      for (const BoundsOctreeNode& c : *children_) c.DrawAllObjects();
+      for (const BoundsOctreeNode& c : children_->nodes) c.DrawAllObjects();
     }
     Draw().SetColor({1.0f, 1.0f, 1.0f, 1.0f});
   }
 
  private:
-  using Children = std::array<BoundsOctreeNode, 8>;
+  // The eight children in one block. When they sit exactly where a split puts them
+  // (always, except after growth far out where float centres round), their loose boxes
+  // follow from this node's own values and searches cull them without touching their memory.
+  struct Children {
+    std::array<BoundsOctreeNode, 8> nodes;
+    bool regular;
+  };
 
   // A query box as corners, computed once per search.
   struct Box {
@@ -197,11 +188,28 @@ class BoundsOctreeNode {
     Vector3 hi;
   };
 
-  static Children MakeChildren(std::vector<BoundsOctreeNode>& nodes) {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-      return Children{std::move(nodes[I])...};
+  template <typename Make>
+  std::unique_ptr<Children> MakeChildren(Make make) const {
+    auto block = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return std::unique_ptr<Children>(new Children{{make(I)...}, true});
     }
     (std::make_index_sequence<8>{});
+    const float h = ChildHalfAdj();
+    for (int i = 0; i < 8; ++i) {
+      const BoundsOctreeNode& c = block->nodes[i];
+      if (!(c.center_ == ChildCenter(i)) || c.halfAdj_ != h) block->regular = false;
+    }
+    return block;
+  }
+
+  Vector3 ChildCenter(int i) const { return center_ + ChildOffset(i, baseLength_ * 0.25f); }
+  float ChildHalfAdj() const { return (looseness_ * (baseLength_ * 0.5f)) * 0.5f; }
+
+  // Child i's loose box, from this node's values when the block is regular.
+  Bounds ChildLooseBounds(int i) const {
+    if (!children_->regular) return children_->nodes[i].GetBounds();
+    const float h = ChildHalfAdj();
+    return Bounds::FromExtents(ChildCenter(i), {h, h, h});
   }
 
   void SetValues(float baseLengthVal, float minSizeVal, float loosenessVal, Vector3 centerVal) {
@@ -226,9 +234,9 @@ class BoundsOctreeNode {
   template <typename U>
   void SubAdd(U&& obj, const Bounds& objBounds) {
     if (!children_) {
-      if (objects_.size() < static_cast<std::size_t>(NUM_OBJECTS_ALLOWED) ||
+      if (objects_.size() < static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED) ||
           baseLength_ * 0.5f < minSize_) {
-        objects_.push_back(OctreeObject{std::forward<U>(obj), objBounds});
+        objects_.PushBack(OctreeObject{std::forward<U>(obj), objBounds});
         return;
       }
       Split();
@@ -236,35 +244,36 @@ class BoundsOctreeNode {
         detail::LogChildCreationFailed();
         return;
       }
-      for (std::size_t i = objects_.size(); i-- > 0;) {
-        BoundsOctreeNode& c = (*children_)[BestFitChild(objects_[i].Bounds.Center())];
+      for (std::uint32_t i = objects_.size(); i-- > 0;) {
+        BoundsOctreeNode& c = children_->nodes[BestFitChild(objects_[i].Bounds.Center())];
         if (Encapsulates(c.GetBounds(), objects_[i].Bounds)) {
-          c.SubAdd(std::move(objects_[i].Obj), objects_[i].Bounds);
-          objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
+          const Bounds b = objects_[i].Bounds;
+          c.SubAdd(std::move(objects_[i].Obj), b);
+          objects_.Erase(i);
         }
       }
     }
-    BoundsOctreeNode& c = (*children_)[BestFitChild(objBounds.Center())];
+    BoundsOctreeNode& c = children_->nodes[BestFitChild(objBounds.Center())];
     if (Encapsulates(c.GetBounds(), objBounds)) {
       c.SubAdd(std::forward<U>(obj), objBounds);
     } else {
-      objects_.push_back(OctreeObject{std::forward<U>(obj), objBounds});
+      objects_.PushBack(OctreeObject{std::forward<U>(obj), objBounds});
     }
   }
 
   bool SubRemove(const T& obj, const Bounds& objBounds) {
     bool removed = EraseFirst(obj);
     if (!removed && children_) {
-      removed = (*children_)[BestFitChild(objBounds.Center())].SubRemove(obj, objBounds);
+      removed = children_->nodes[BestFitChild(objBounds.Center())].SubRemove(obj, objBounds);
     }
     if (removed && children_ && ShouldMerge()) Merge();
     return removed;
   }
 
   bool EraseFirst(const T& obj) {
-    for (auto it = objects_.begin(); it != objects_.end(); ++it) {
-      if (it->Obj == obj) {
-        objects_.erase(it);
+    for (std::uint32_t i = 0; i < objects_.size(); ++i) {
+      if (objects_[i].Obj == obj) {
+        objects_.Erase(i);
         return true;
       }
     }
@@ -272,27 +281,25 @@ class BoundsOctreeNode {
   }
 
   void Split() {
-    const float q = baseLength_ * 0.25f;
     const float l = baseLength_ * 0.5f;
-    children_ = std::make_unique<Children>([&]<std::size_t... I>(std::index_sequence<I...>) {
-      return Children{BoundsOctreeNode(l, minSize_, looseness_,
-                                       center_ + ChildOffset(static_cast<int>(I), q))...};
-    }(std::make_index_sequence<8>{}));
+    children_ = MakeChildren([&](std::size_t i) {
+      return BoundsOctreeNode(l, minSize_, looseness_, ChildCenter(static_cast<int>(i)));
+    });
   }
 
   bool ShouldMerge() const {
-    std::size_t total = objects_.size();
-    for (const BoundsOctreeNode& c : *children_) {
+    std::uint32_t total = objects_.size();
+    for (const BoundsOctreeNode& c : children_->nodes) {
       if (c.children_) return false;
       total += c.objects_.size();
     }
-    return total <= static_cast<std::size_t>(NUM_OBJECTS_ALLOWED);
+    return total <= static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED);
   }
 
   void Merge() {
-    for (BoundsOctreeNode& c : *children_) {
-      for (std::size_t j = c.objects_.size(); j-- > 0;)
-        objects_.push_back(std::move(c.objects_[j]));
+    for (BoundsOctreeNode& c : children_->nodes) {
+      for (std::uint32_t j = c.objects_.size(); j-- > 0;)
+        objects_.PushBack(std::move(c.objects_[j]));
     }
     children_.reset();
   }
@@ -310,14 +317,41 @@ class BoundsOctreeNode {
            hi.z >= q.lo.z;
   }
 
-  // The searches below run once the node's own loose box is known to overlap.
+  // Bit i set when child i's loose box overlaps q. For a regular block each axis needs only
+  // two interval tests, made with the same float operations as the child's own test.
+  unsigned ChildMask(const Box& q) const {
+    if (!children_->regular) {
+      unsigned mask = 0;
+      for (int i = 0; i < 8; ++i) mask |= children_->nodes[i].OverlapsLoose(q) ? 1u << i : 0u;
+      return mask;
+    }
+    const float quarter = baseLength_ * 0.25f;
+    const float h = ChildHalfAdj();
+    const auto axis = [&](float c, float lo, float hi) {
+      const float minus = c + -quarter;
+      const float plus = c + quarter;
+      return (minus - h <= hi && minus + h >= lo ? 1u : 0u) |
+             (plus - h <= hi && plus + h >= lo ? 2u : 0u);
+    };
+    const unsigned mx = axis(center_.x, q.lo.x, q.hi.x);
+    const unsigned my = axis(center_.y, q.lo.y, q.hi.y);
+    const unsigned mz = axis(center_.z, q.lo.z, q.hi.z);
+    // Bit 0 of a child index is +x, bit 1 is +z, bit 2 is -y.
+    const unsigned xs[2] = {(mx & 1u) ? 0x55u : 0u, (mx & 2u) ? 0xAAu : 0u};
+    const unsigned zs[2] = {(mz & 1u) ? 0x33u : 0u, (mz & 2u) ? 0xCCu : 0u};
+    const unsigned ys[2] = {(my & 2u) ? 0x0Fu : 0u, (my & 1u) ? 0xF0u : 0u};
+    return (xs[0] | xs[1]) & (zs[0] | zs[1]) & (ys[0] | ys[1]);
+  }
+
+  // The searches below run once the node's own loose box is known to pass.
   bool CollidingBelow(const Box& q) const {
     for (const OctreeObject& e : objects_) {
       if (Overlaps(e.Bounds, q)) return true;
     }
     if (children_) {
-      for (const BoundsOctreeNode& c : *children_) {
-        if (c.OverlapsLoose(q) && c.CollidingBelow(q)) return true;
+      const unsigned mask = PrefetchChildren(ChildMask(q));
+      for (unsigned m = mask; m; m &= m - 1) {
+        if (children_->nodes[std::countr_zero(m)].CollidingBelow(q)) return true;
       }
     }
     return false;
@@ -328,18 +362,76 @@ class BoundsOctreeNode {
       if (Overlaps(e.Bounds, q)) result.push_back(e.Obj);
     }
     if (children_) {
-      for (const BoundsOctreeNode& c : *children_) {
-        if (c.OverlapsLoose(q)) c.CollectBelow(q, result);
+      const unsigned mask = PrefetchChildren(ChildMask(q));
+      for (unsigned m = mask; m; m &= m - 1) {
+        children_->nodes[std::countr_zero(m)].CollectBelow(q, result);
       }
     }
   }
 
+  // Starts loading what the chosen children will read, so that their misses overlap.
+  unsigned PrefetchChildren(unsigned mask) const {
+    for (unsigned m = mask; m; m &= m - 1) {
+      const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
+      if (!c.objects_.empty()) detail::Prefetch(c.objects_.data());
+      if (c.children_) detail::Prefetch(c.children_.get());
+    }
+    return mask;
+  }
+
+  static bool RayMeets(const Bounds& b, const Ray& ray, float maxDistance) {
+    float d = 0.0f;
+    return b.IntersectRay(ray, d) && d <= maxDistance;
+  }
+
+  bool RayCollidingBelow(const Ray& ray, float maxDistance) const {
+    for (const OctreeObject& e : objects_) {
+      if (RayMeets(e.Bounds, ray, maxDistance)) return true;
+    }
+    if (children_) {
+      for (int i = 0; i < 8; ++i) {
+        if (RayMeets(ChildLooseBounds(i), ray, maxDistance) &&
+            children_->nodes[i].RayCollidingBelow(ray, maxDistance)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  void RayCollectBelow(const Ray& ray, float maxDistance, std::vector<T>& result) const {
+    for (const OctreeObject& e : objects_) {
+      if (RayMeets(e.Bounds, ray, maxDistance)) result.push_back(e.Obj);
+    }
+    if (children_) {
+      for (int i = 0; i < 8; ++i) {
+        if (RayMeets(ChildLooseBounds(i), ray, maxDistance)) {
+          children_->nodes[i].RayCollectBelow(ray, maxDistance, result);
+        }
+      }
+    }
+  }
+
+  void FrustumCollectBelow(std::span<const Plane> planes, std::vector<T>& result) const {
+    for (const OctreeObject& e : objects_) {
+      if (FrustumOverlapsBox(planes, e.Bounds)) result.push_back(e.Obj);
+    }
+    if (children_) {
+      for (int i = 0; i < 8; ++i) {
+        if (FrustumOverlapsBox(planes, ChildLooseBounds(i))) {
+          children_->nodes[i].FrustumCollectBelow(planes, result);
+        }
+      }
+    }
+  }
+
+  // Centre and half loose edge first: they are what the searches read.
   Vector3 center_;
+  float halfAdj_ = 0.0f;  // looseness * baseLength / 2
   float baseLength_ = 0.0f;
   float looseness_ = 1.0f;
   float minSize_ = 0.0f;
-  float halfAdj_ = 0.0f;  // half the loose edge, looseness * baseLength / 2
-  std::vector<OctreeObject> objects_;
+  detail::EntryList<OctreeObject> objects_;
   std::unique_ptr<Children> children_;
 };
 

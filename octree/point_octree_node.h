@@ -1,7 +1,10 @@
 // One node of an octree of objects at points. Entries live only in leaves.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "octree/child_layout.h"
+#include "octree/entry_list.h"
 #include "octree/geometry.h"
 #include "octree/log.h"
 
@@ -34,8 +38,11 @@ class PointOctreeNode {
   float SideLength() const { return sideLength_; }
   float MinSize() const { return minSize_; }
   bool HasChildren() const { return children_ != nullptr; }
-  const PointOctreeNode& Child(int i) const { return (*children_)[i]; }
-  std::span<const OctreeObject> Objects() const { return objects_; }
+  const PointOctreeNode& Child(int i) const { return children_->nodes[i]; }
+  std::span<const OctreeObject> Objects() const { return objects_.View(); }
+
+  PointOctreeNode(const PointOctreeNode&) = delete;
+  PointOctreeNode& operator=(const PointOctreeNode&) = delete;
 
   // The node's exact cube.
   Bounds GetBounds() const { return Bounds(center_, {sideLength_, sideLength_, sideLength_}); }
@@ -52,7 +59,7 @@ class PointOctreeNode {
   bool Remove(const T& obj) {
     bool removed = EraseFirst(obj);
     if (!removed && children_) {
-      for (PointOctreeNode& c : *children_) {
+      for (PointOctreeNode& c : children_->nodes) {
         if (c.Remove(obj)) {
           removed = true;
           break;
@@ -71,26 +78,19 @@ class PointOctreeNode {
   // Entries within maxDistance of the ray's line, in nodes whose cube, enlarged by
   // maxDistance on every side, the ray meets.
   void GetNearby(const Ray& ray, float maxDistance, std::vector<T>& result) const {
-    Bounds enlarged = GetBounds();
-    enlarged.Expand({2.0f * maxDistance, 2.0f * maxDistance, 2.0f * maxDistance});
-    if (!enlarged.IntersectRay(ray)) return;
-    const float sqrMax = maxDistance * maxDistance;
-    for (const OctreeObject& e : objects_) {
-      if (SqrDistanceToRay(ray, e.Pos) <= sqrMax) result.push_back(e.Obj);
-    }
-    if (children_) {
-      for (const PointOctreeNode& c : *children_) c.GetNearby(ray, maxDistance, result);
+    if (Enlarged(GetBounds(), maxDistance).IntersectRay(ray)) {
+      RayNearbyBelow(ray, maxDistance, result);
     }
   }
 
   void GetNearby(const Vector3& position, float maxDistance, std::vector<T>& result) const {
-    NearbyBelow(position, maxDistance * maxDistance, result);
+    NearbyIfReached(position, maxDistance * maxDistance, result);
   }
 
   void GetAll(std::vector<T>& result) const {
     for (const OctreeObject& e : objects_) result.push_back(e.Obj);
     if (children_) {
-      for (const PointOctreeNode& c : *children_) c.GetAll(result);
+      for (const PointOctreeNode& c : children_->nodes) c.GetAll(result);
     }
   }
 
@@ -100,15 +100,13 @@ class PointOctreeNode {
       detail::LogChildArrayLength(childOctrees.size());
       return;
     }
-    children_ = std::make_unique<Children>([&]<std::size_t... I>(std::index_sequence<I...>) {
-      return Children{std::move(childOctrees[I])...};
-    }(std::make_index_sequence<8>{}));
+    children_ = MakeChildren([&](std::size_t i) { return std::move(childOctrees[i]); });
   }
 
   bool HasAnyObjects() const {
     if (!objects_.empty()) return true;
     if (children_) {
-      for (const PointOctreeNode& c : *children_) {
+      for (const PointOctreeNode& c : children_->nodes) {
         if (c.HasAnyObjects()) return true;
       }
     }
@@ -127,7 +125,7 @@ class PointOctreeNode {
     if (sideLength_ < 2.0f * minLength) return this;
     if (objects_.empty() && !children_) return this;
     int bestFit = -1;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
+    for (std::uint32_t i = 0; i < objects_.size(); ++i) {
       const int k = BestFitChild(objects_[i].Pos);
       if (i > 0 && k != bestFit) return this;
       if (bestFit < 0) bestFit = k;
@@ -135,7 +133,7 @@ class PointOctreeNode {
     if (children_) {
       bool childHadContent = false;
       for (int i = 0; i < 8; ++i) {
-        if ((*children_)[i].HasAnyObjects()) {
+        if (children_->nodes[i].HasAnyObjects()) {
           if (childHadContent) return this;
           if (bestFit >= 0 && bestFit != i) return this;
           childHadContent = true;
@@ -143,7 +141,8 @@ class PointOctreeNode {
         }
       }
       if (bestFit < 0) return this;
-      return &(*children_)[bestFit];
+      // The caller adopts it in this node's place.
+      return &children_->nodes[bestFit];
     }
     SetValues(sideLength_ * 0.5f, minSize_, ChildBounds(bestFit).Center());
     return this;
@@ -154,7 +153,7 @@ class PointOctreeNode {
     Draw().SetColor({tint, 0.0f, 1.0f - tint, 1.0f});
     Draw().WireCube(center_, {sideLength_, sideLength_, sideLength_});
     if (children_) {
-      for (const PointOctreeNode& c : *children_) c.DrawAllBounds(depth + 1.0f);
+      for (const PointOctreeNode& c : children_->nodes) c.DrawAllBounds(depth + 1.0f);
     }
     Draw().SetColor({1.0f, 1.0f, 1.0f, 1.0f});
   }
@@ -164,13 +163,47 @@ class PointOctreeNode {
     Draw().SetColor({0.0f, 1.0f - tint, tint, 0.25f});
     for (const OctreeObject& e : objects_) Draw().Icon(e.Pos, "marker.tif", true);
     if (children_) {
-      for (const PointOctreeNode& c : *children_) c.DrawAllObjects();
+      for (const PointOctreeNode& c : children_->nodes) c.DrawAllObjects();
     }
     Draw().SetColor({1.0f, 1.0f, 1.0f, 1.0f});
   }
 
  private:
-  using Children = std::array<PointOctreeNode, 8>;
+  // The eight children in one block; regular when they sit exactly where a split puts them,
+  // so that searches can cull them from this node's own values.
+  struct Children {
+    std::array<PointOctreeNode, 8> nodes;
+    bool regular;
+  };
+
+  template <typename Make>
+  std::unique_ptr<Children> MakeChildren(Make make) const {
+    auto block = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return std::unique_ptr<Children>(new Children{{make(I)...}, true});
+    }
+    (std::make_index_sequence<8>{});
+    for (int i = 0; i < 8; ++i) {
+      const PointOctreeNode& c = block->nodes[i];
+      if (!(c.center_ == ChildCenter(i)) || c.sideLength_ != sideLength_ * 0.5f) {
+        block->regular = false;
+      }
+    }
+    return block;
+  }
+
+  Vector3 ChildCenter(int i) const { return center_ + ChildOffset(i, sideLength_ * 0.25f); }
+
+  Bounds ChildCube(int i) const {
+    if (!children_->regular) return children_->nodes[i].GetBounds();
+    const float s = sideLength_ * 0.5f;
+    return Bounds(ChildCenter(i), {s, s, s});
+  }
+
+  // The cube with each face moved out by maxDistance.
+  static Bounds Enlarged(Bounds b, float maxDistance) {
+    b.Expand({2.0f * maxDistance, 2.0f * maxDistance, 2.0f * maxDistance});
+    return b;
+  }
 
   void SetValues(float baseLengthVal, float minSizeVal, Vector3 centerVal) {
     sideLength_ = baseLengthVal;
@@ -188,16 +221,16 @@ class PointOctreeNode {
   template <typename U>
   void SubAdd(U&& obj, Vector3 objPos) {
     PointOctreeNode* node = this;
-    // Descending without a fit test: a point inside a node lies inside the chosen child.
-    while (node->children_) node = &(*node->children_)[node->BestFitChild(objPos)];
+    // No fit test on the way down: a point inside a node lies inside the chosen child.
+    while (node->children_) node = &node->children_->nodes[node->BestFitChild(objPos)];
     node->LeafAdd(std::forward<U>(obj), objPos);
   }
 
   template <typename U>
   void LeafAdd(U&& obj, Vector3 objPos) {
-    if (objects_.size() < static_cast<std::size_t>(NUM_OBJECTS_ALLOWED) ||
+    if (objects_.size() < static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED) ||
         sideLength_ * 0.5f < minSize_) {
-      objects_.push_back(OctreeObject{std::forward<U>(obj), objPos});
+      objects_.PushBack(OctreeObject{std::forward<U>(obj), objPos});
       return;
     }
     Split();
@@ -205,28 +238,27 @@ class PointOctreeNode {
       detail::LogChildCreationFailed();
       return;
     }
-    for (std::size_t i = objects_.size(); i-- > 0;) {
-      (*children_)[BestFitChild(objects_[i].Pos)].SubAdd(std::move(objects_[i].Obj),
-                                                         objects_[i].Pos);
+    for (std::uint32_t i = objects_.size(); i-- > 0;) {
+      const Vector3 p = objects_[i].Pos;
+      children_->nodes[BestFitChild(p)].SubAdd(std::move(objects_[i].Obj), p);
     }
-    objects_.clear();
-    objects_.shrink_to_fit();
-    (*children_)[BestFitChild(objPos)].SubAdd(std::forward<U>(obj), objPos);
+    objects_.Clear();
+    children_->nodes[BestFitChild(objPos)].SubAdd(std::forward<U>(obj), objPos);
   }
 
   bool SubRemove(const T& obj, Vector3 objPos) {
     bool removed = EraseFirst(obj);
     if (!removed && children_) {
-      removed = (*children_)[BestFitChild(objPos)].SubRemove(obj, objPos);
+      removed = children_->nodes[BestFitChild(objPos)].SubRemove(obj, objPos);
     }
     if (removed && children_ && ShouldMerge()) Merge();
     return removed;
   }
 
   bool EraseFirst(const T& obj) {
-    for (auto it = objects_.begin(); it != objects_.end(); ++it) {
-      if (it->Obj == obj) {
-        objects_.erase(it);
+    for (std::uint32_t i = 0; i < objects_.size(); ++i) {
+      if (objects_[i].Obj == obj) {
+        objects_.Erase(i);
         return true;
       }
     }
@@ -234,46 +266,96 @@ class PointOctreeNode {
   }
 
   void Split() {
-    const float q = sideLength_ * 0.25f;
     const float l = sideLength_ * 0.5f;
-    children_ = std::make_unique<Children>([&]<std::size_t... I>(std::index_sequence<I...>) {
-      return Children{
-          PointOctreeNode(l, minSize_, center_ + ChildOffset(static_cast<int>(I), q))...};
-    }(std::make_index_sequence<8>{}));
+    children_ = MakeChildren([&](std::size_t i) {
+      return PointOctreeNode(l, minSize_, ChildCenter(static_cast<int>(i)));
+    });
   }
 
   bool ShouldMerge() const {
-    std::size_t total = objects_.size();
-    for (const PointOctreeNode& c : *children_) {
+    std::uint32_t total = objects_.size();
+    for (const PointOctreeNode& c : children_->nodes) {
       if (c.children_) return false;
       total += c.objects_.size();
     }
-    return total <= static_cast<std::size_t>(NUM_OBJECTS_ALLOWED);
+    return total <= static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED);
   }
 
   void Merge() {
-    for (PointOctreeNode& c : *children_) {
-      for (std::size_t j = c.objects_.size(); j-- > 0;)
-        objects_.push_back(std::move(c.objects_[j]));
+    for (PointOctreeNode& c : children_->nodes) {
+      for (std::uint32_t j = c.objects_.size(); j-- > 0;)
+        objects_.PushBack(std::move(c.objects_[j]));
     }
     children_.reset();
   }
 
+  // Runs once this node's cube is known to lie within reach. For a regular block each
+  // child's offset to its closest point comes from per-axis terms, made with the same float
+  // operations as the child's own test.
   void NearbyBelow(const Vector3& position, float sqrMax, std::vector<T>& result) const {
-    const Vector3 c = GetBounds().ClosestPoint(position);
-    if ((c - position).LengthSquared() > sqrMax) return;
     for (const OctreeObject& e : objects_) {
       if ((position - e.Pos).LengthSquared() <= sqrMax) result.push_back(e.Obj);
     }
-    if (children_) {
-      for (const PointOctreeNode& c2 : *children_) c2.NearbyBelow(position, sqrMax, result);
+    if (!children_) return;
+    if (!children_->regular) {
+      for (const PointOctreeNode& c : children_->nodes) c.NearbyIfReached(position, sqrMax, result);
+      return;
+    }
+    const float quarter = sideLength_ * 0.25f;
+    const float e = (sideLength_ * 0.5f) * 0.5f;
+    const auto axis = [&](float c, float p, float out[2]) {
+      const float centres[2] = {c + -quarter, c + quarter};
+      for (int k = 0; k < 2; ++k) {
+        const float lo = centres[k] - e;
+        const float hi = centres[k] + e;
+        out[k] = std::clamp(p, lo, hi) - p;
+      }
+    };
+    float dx[2], dy[2], dz[2];
+    axis(center_.x, position.x, dx);
+    axis(center_.y, position.y, dy);
+    axis(center_.z, position.z, dz);
+    unsigned mask = 0;
+    for (int i = 0; i < 8; ++i) {
+      // Bit 0 of a child index is +x, bit 1 is +z, bit 2 is -y.
+      const Vector3 d{dx[i & 1], dy[(i & 4) ? 0 : 1], dz[(i & 2) ? 1 : 0]};
+      if (d.LengthSquared() <= sqrMax) {
+        mask |= 1u << i;
+        // Start loading what the child will read, so that the children's misses overlap.
+        const PointOctreeNode& c = children_->nodes[i];
+        if (!c.objects_.empty()) detail::Prefetch(c.objects_.data());
+        if (c.children_) detail::Prefetch(c.children_.get());
+      }
+    }
+    for (; mask; mask &= mask - 1) {
+      children_->nodes[std::countr_zero(mask)].NearbyBelow(position, sqrMax, result);
     }
   }
 
+  void NearbyIfReached(const Vector3& position, float sqrMax, std::vector<T>& result) const {
+    if ((GetBounds().ClosestPoint(position) - position).LengthSquared() <= sqrMax) {
+      NearbyBelow(position, sqrMax, result);
+    }
+  }
+
+  void RayNearbyBelow(const Ray& ray, float maxDistance, std::vector<T>& result) const {
+    const float sqrMax = maxDistance * maxDistance;
+    for (const OctreeObject& e : objects_) {
+      if (SqrDistanceToRay(ray, e.Pos) <= sqrMax) result.push_back(e.Obj);
+    }
+    if (!children_) return;
+    for (int i = 0; i < 8; ++i) {
+      if (Enlarged(ChildCube(i), maxDistance).IntersectRay(ray)) {
+        children_->nodes[i].RayNearbyBelow(ray, maxDistance, result);
+      }
+    }
+  }
+
+  // Centre and edge first: they are what the searches read.
   Vector3 center_;
   float sideLength_ = 0.0f;
   float minSize_ = 0.0f;
-  std::vector<OctreeObject> objects_;
+  detail::EntryList<OctreeObject> objects_;
   std::unique_ptr<Children> children_;
 };
 
