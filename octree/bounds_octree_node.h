@@ -1,0 +1,438 @@
+// One node of a loose octree of objects with axis-aligned boxes.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "octree/child_layout.h"
+#include "octree/entry_list.h"
+#include "octree/geometry.h"
+#include "octree/log.h"
+
+namespace hd::octree {
+
+template <typename T>
+class BoundsOctreeNode {
+ public:
+  struct OctreeObject {
+    T Obj;
+    ::hd::octree::Bounds Bounds;
+  };
+
+  static constexpr int NUM_OBJECTS_ALLOWED = 8;
+
+  BoundsOctreeNode(float baseLengthVal, float minSizeVal, float loosenessVal, Vector3 centerVal) {
+    SetValues(baseLengthVal, minSizeVal, loosenessVal, centerVal);
+  }
+  BoundsOctreeNode(BoundsOctreeNode&&) noexcept = default;
+  BoundsOctreeNode& operator=(BoundsOctreeNode&&) noexcept = default;
+
+  Vector3 Center() const { return center_; }
+  float BaseLength() const { return baseLength_; }
+  float Looseness() const { return looseness_; }
+  float MinSize() const { return minSize_; }
+  bool HasChildren() const { return children_ != nullptr; }
+  const BoundsOctreeNode& Child(int i) const { return children_->nodes[i]; }
+  std::span<const OctreeObject> Objects() const { return objects_.View(); }
+
+  // The loose box: the cube enlarged by the looseness.
+  Bounds GetBounds() const { return Bounds::FromExtents(center_, {halfAdj_, halfAdj_, halfAdj_}); }
+
+  // The loose box child i has, or would have after a split.
+  Bounds ChildBounds(int i) const {
+    const float s = (baseLength_ * 0.5f) * looseness_;
+    return Bounds(center_ + ChildOffset(i, baseLength_ * 0.25f), {s, s, s});
+  }
+
+  BoundsOctreeNode(const BoundsOctreeNode&) = delete;
+  BoundsOctreeNode& operator=(const BoundsOctreeNode&) = delete;
+
+  bool Add(const T& obj, const Bounds& objBounds) { return AddImpl(obj, objBounds); }
+  // Moves obj only when it is stored.
+  bool Add(T&& obj, const Bounds& objBounds) { return AddImpl(std::move(obj), objBounds); }
+
+  bool Remove(const T& obj) {
+    bool removed = EraseFirst(obj);
+    if (!removed && children_) {
+      for (BoundsOctreeNode& c : children_->nodes) {
+        if (c.Remove(obj)) {
+          removed = true;
+          break;
+        }
+      }
+    }
+    if (removed && children_ && ShouldMerge()) Merge();
+    return removed;
+  }
+
+  bool Remove(const T& obj, const Bounds& objBounds) {
+    if (!Encapsulates(GetBounds(), objBounds)) return false;
+    return SubRemove(obj, objBounds);
+  }
+
+  bool IsColliding(const Bounds& checkBounds) const {
+    const Box q{checkBounds.Min(), checkBounds.Max()};
+    return OverlapsLoose(q) && CollidingBelow(q);
+  }
+
+  bool IsColliding(const Ray& checkRay, float maxDistance) const {
+    return RayMeets(GetBounds(), checkRay, maxDistance) && RayCollidingBelow(checkRay, maxDistance);
+  }
+
+  void GetColliding(const Bounds& checkBounds, std::vector<T>& result) const {
+    const Box q{checkBounds.Min(), checkBounds.Max()};
+    if (OverlapsLoose(q)) CollectBelow(q, result);
+  }
+
+  void GetColliding(const Ray& checkRay, std::vector<T>& result, float maxDistance) const {
+    if (RayMeets(GetBounds(), checkRay, maxDistance))
+      RayCollectBelow(checkRay, maxDistance, result);
+  }
+
+  void GetWithinFrustum(std::span<const Plane> planes, std::vector<T>& result) const {
+    if (FrustumOverlapsBox(planes, GetBounds())) FrustumCollectBelow(planes, result);
+  }
+
+  // Takes over exactly eight nodes as children; any other count is refused with an error.
+  void SetChildren(std::vector<BoundsOctreeNode> childOctrees) {
+    if (childOctrees.size() != 8) {
+      detail::LogChildArrayLength(childOctrees.size());
+      return;
+    }
+    children_ = MakeChildren([&](std::size_t i) { return std::move(childOctrees[i]); });
+  }
+
+  bool HasAnyObjects() const {
+    if (!objects_.empty()) return true;
+    if (children_) {
+      for (const BoundsOctreeNode& c : children_->nodes) {
+        if (c.HasAnyObjects()) return true;
+      }
+    }
+    return false;
+  }
+
+  int BestFitChild(Vector3 objBoundsCenter) const {
+    return BestFitChildOf(center_, objBoundsCenter);
+  }
+
+  // The node that should stand in this node's place: this node (possibly halved in place)
+  // or the one child that holds everything. Shrinks by one level at most.
+  BoundsOctreeNode* ShrinkIfPossible(float minLength) {
+    if (baseLength_ < 2.0f * minLength) return this;
+    if (objects_.empty() && !children_) return this;
+    int bestFit = -1;
+    for (std::uint32_t i = 0; i < objects_.size(); ++i) {
+      const int k = BestFitChild(objects_[i].Bounds.Center());
+      if (i > 0 && k != bestFit) return this;
+      if (!Encapsulates(ChildBounds(k), objects_[i].Bounds)) return this;
+      if (bestFit < 0) bestFit = k;
+    }
+    if (children_) {
+      bool childHadContent = false;
+      for (int i = 0; i < 8; ++i) {
+        if (children_->nodes[i].HasAnyObjects()) {
+          if (childHadContent) return this;
+          if (bestFit >= 0 && bestFit != i) return this;
+          childHadContent = true;
+          bestFit = i;
+        }
+      }
+      if (bestFit < 0) return this;
+      // The caller adopts it in this node's place.
+      return &children_->nodes[bestFit];
+    }
+    SetValues(baseLength_ * 0.5f, minSize_, looseness_, ChildBounds(bestFit).Center());
+    return this;
+  }
+
+  void DrawAllBounds(float depth = 0.0f) const {
+    const float tint = depth / 7.0f;
+    Draw().SetColor({tint, 0.0f, 1.0f - tint, 1.0f});
+    const float adj = halfAdj_ * 2.0f;
+    Draw().WireCube(center_, {adj, adj, adj});
+    if (children_) {
+      for (const BoundsOctreeNode& c : children_->nodes) c.DrawAllBounds(depth + 1.0f);
+    }
+    Draw().SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+  }
+
+  void DrawAllObjects() const {
+    const float tint = baseLength_ / 20.0f;
+    Draw().SetColor({0.0f, 1.0f - tint, tint, 0.25f});
+    for (const OctreeObject& e : objects_) Draw().SolidCube(e.Bounds.Center(), e.Bounds.Size());
+    if (children_) {
+      for (const BoundsOctreeNode& c : children_->nodes) c.DrawAllObjects();
+    }
+    Draw().SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+  }
+
+ private:
+  // The eight children in one block. When they sit exactly where a split puts them
+  // (always, except after growth far out where float centres round), their loose boxes
+  // follow from this node's own values and searches cull them without touching their memory.
+  struct Children {
+    std::array<BoundsOctreeNode, 8> nodes;
+    bool regular;
+  };
+
+  // A query box as corners, computed once per search.
+  struct Box {
+    Vector3 lo;
+    Vector3 hi;
+  };
+
+  template <typename Make>
+  std::unique_ptr<Children> MakeChildren(Make make) const {
+    auto block = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return std::unique_ptr<Children>(new Children{{make(I)...}, true});
+    }
+    (std::make_index_sequence<8>{});
+    const float h = ChildHalfAdj();
+    for (int i = 0; i < 8; ++i) {
+      const BoundsOctreeNode& c = block->nodes[i];
+      if (!(c.center_ == ChildCenter(i)) || c.halfAdj_ != h) block->regular = false;
+    }
+    return block;
+  }
+
+  Vector3 ChildCenter(int i) const { return center_ + ChildOffset(i, baseLength_ * 0.25f); }
+  float ChildHalfAdj() const { return (looseness_ * (baseLength_ * 0.5f)) * 0.5f; }
+
+  // Child i's loose box, from this node's values when the block is regular.
+  Bounds ChildLooseBounds(int i) const {
+    if (!children_->regular) return children_->nodes[i].GetBounds();
+    const float h = ChildHalfAdj();
+    return Bounds::FromExtents(ChildCenter(i), {h, h, h});
+  }
+
+  void SetValues(float baseLengthVal, float minSizeVal, float loosenessVal, Vector3 centerVal) {
+    baseLength_ = baseLengthVal;
+    looseness_ = loosenessVal;
+    minSize_ = minSizeVal;
+    center_ = centerVal;
+    halfAdj_ = (loosenessVal * baseLengthVal) * 0.5f;
+  }
+
+  static bool Encapsulates(const Bounds& outerBounds, const Bounds& innerBounds) {
+    return outerBounds.Contains(innerBounds.Min()) && outerBounds.Contains(innerBounds.Max());
+  }
+
+  template <typename U>
+  bool AddImpl(U&& obj, const Bounds& objBounds) {
+    if (!Encapsulates(GetBounds(), objBounds)) return false;
+    SubAdd(std::forward<U>(obj), objBounds);
+    return true;
+  }
+
+  template <typename U>
+  void SubAdd(U&& obj, const Bounds& objBounds) {
+    if (!children_) {
+      if (objects_.size() < static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED) ||
+          baseLength_ * 0.5f < minSize_) {
+        objects_.PushBack(OctreeObject{std::forward<U>(obj), objBounds});
+        return;
+      }
+      Split();
+      if (!children_) {
+        detail::LogChildCreationFailed();
+        return;
+      }
+      for (std::uint32_t i = objects_.size(); i-- > 0;) {
+        BoundsOctreeNode& c = children_->nodes[BestFitChild(objects_[i].Bounds.Center())];
+        if (Encapsulates(c.GetBounds(), objects_[i].Bounds)) {
+          const Bounds b = objects_[i].Bounds;
+          c.SubAdd(std::move(objects_[i].Obj), b);
+          objects_.Erase(i);
+        }
+      }
+    }
+    BoundsOctreeNode& c = children_->nodes[BestFitChild(objBounds.Center())];
+    if (Encapsulates(c.GetBounds(), objBounds)) {
+      c.SubAdd(std::forward<U>(obj), objBounds);
+    } else {
+      objects_.PushBack(OctreeObject{std::forward<U>(obj), objBounds});
+    }
+  }
+
+  bool SubRemove(const T& obj, const Bounds& objBounds) {
+    bool removed = EraseFirst(obj);
+    if (!removed && children_) {
+      removed = children_->nodes[BestFitChild(objBounds.Center())].SubRemove(obj, objBounds);
+    }
+    if (removed && children_ && ShouldMerge()) Merge();
+    return removed;
+  }
+
+  bool EraseFirst(const T& obj) {
+    for (std::uint32_t i = 0; i < objects_.size(); ++i) {
+      if (objects_[i].Obj == obj) {
+        objects_.Erase(i);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void Split() {
+    const float l = baseLength_ * 0.5f;
+    children_ = MakeChildren([&](std::size_t i) {
+      return BoundsOctreeNode(l, minSize_, looseness_, ChildCenter(static_cast<int>(i)));
+    });
+  }
+
+  bool ShouldMerge() const {
+    std::uint32_t total = objects_.size();
+    for (const BoundsOctreeNode& c : children_->nodes) {
+      if (c.children_) return false;
+      total += c.objects_.size();
+    }
+    return total <= static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED);
+  }
+
+  void Merge() {
+    for (BoundsOctreeNode& c : children_->nodes) {
+      for (std::uint32_t j = c.objects_.size(); j-- > 0;)
+        objects_.PushBack(std::move(c.objects_[j]));
+    }
+    children_.reset();
+  }
+
+  bool OverlapsLoose(const Box& q) const {
+    return center_.x - halfAdj_ <= q.hi.x && center_.x + halfAdj_ >= q.lo.x &&
+           center_.y - halfAdj_ <= q.hi.y && center_.y + halfAdj_ >= q.lo.y &&
+           center_.z - halfAdj_ <= q.hi.z && center_.z + halfAdj_ >= q.lo.z;
+  }
+
+  static bool Overlaps(const Bounds& b, const Box& q) {
+    const Vector3 lo = b.Min();
+    const Vector3 hi = b.Max();
+    return lo.x <= q.hi.x && hi.x >= q.lo.x && lo.y <= q.hi.y && hi.y >= q.lo.y && lo.z <= q.hi.z &&
+           hi.z >= q.lo.z;
+  }
+
+  // Bit i set when child i's loose box overlaps q. For a regular block each axis needs only
+  // two interval tests, made with the same float operations as the child's own test.
+  unsigned ChildMask(const Box& q) const {
+    if (!children_->regular) {
+      unsigned mask = 0;
+      for (int i = 0; i < 8; ++i) mask |= children_->nodes[i].OverlapsLoose(q) ? 1u << i : 0u;
+      return mask;
+    }
+    const float quarter = baseLength_ * 0.25f;
+    const float h = ChildHalfAdj();
+    const auto axis = [&](float c, float lo, float hi) {
+      const float minus = c + -quarter;
+      const float plus = c + quarter;
+      return (minus - h <= hi && minus + h >= lo ? 1u : 0u) |
+             (plus - h <= hi && plus + h >= lo ? 2u : 0u);
+    };
+    const unsigned mx = axis(center_.x, q.lo.x, q.hi.x);
+    const unsigned my = axis(center_.y, q.lo.y, q.hi.y);
+    const unsigned mz = axis(center_.z, q.lo.z, q.hi.z);
+    // Bit 0 of a child index is +x, bit 1 is +z, bit 2 is -y.
+    const unsigned xs[2] = {(mx & 1u) ? 0x55u : 0u, (mx & 2u) ? 0xAAu : 0u};
+    const unsigned zs[2] = {(mz & 1u) ? 0x33u : 0u, (mz & 2u) ? 0xCCu : 0u};
+    const unsigned ys[2] = {(my & 2u) ? 0x0Fu : 0u, (my & 1u) ? 0xF0u : 0u};
+    return (xs[0] | xs[1]) & (zs[0] | zs[1]) & (ys[0] | ys[1]);
+  }
+
+  // The searches below run once the node's own loose box is known to pass.
+  bool CollidingBelow(const Box& q) const {
+    for (const OctreeObject& e : objects_) {
+      if (Overlaps(e.Bounds, q)) return true;
+    }
+    if (children_) {
+      const unsigned mask = PrefetchChildren(ChildMask(q));
+      for (unsigned m = mask; m; m &= m - 1) {
+        if (children_->nodes[std::countr_zero(m)].CollidingBelow(q)) return true;
+      }
+    }
+    return false;
+  }
+
+  void CollectBelow(const Box& q, std::vector<T>& result) const {
+    for (const OctreeObject& e : objects_) {
+      if (Overlaps(e.Bounds, q)) result.push_back(e.Obj);
+    }
+    if (children_) {
+      const unsigned mask = PrefetchChildren(ChildMask(q));
+      for (unsigned m = mask; m; m &= m - 1) {
+        children_->nodes[std::countr_zero(m)].CollectBelow(q, result);
+      }
+    }
+  }
+
+  // Starts loading what the chosen children will read, so that their misses overlap.
+  unsigned PrefetchChildren(unsigned mask) const {
+    for (unsigned m = mask; m; m &= m - 1) {
+      const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
+      if (!c.objects_.empty()) detail::Prefetch(c.objects_.data());
+      if (c.children_) detail::Prefetch(c.children_.get());
+    }
+    return mask;
+  }
+
+  static bool RayMeets(const Bounds& b, const Ray& ray, float maxDistance) {
+    float d = 0.0f;
+    return b.IntersectRay(ray, d) && d <= maxDistance;
+  }
+
+  bool RayCollidingBelow(const Ray& ray, float maxDistance) const {
+    for (const OctreeObject& e : objects_) {
+      if (RayMeets(e.Bounds, ray, maxDistance)) return true;
+    }
+    if (children_) {
+      for (int i = 0; i < 8; ++i) {
+        if (RayMeets(ChildLooseBounds(i), ray, maxDistance) &&
+            children_->nodes[i].RayCollidingBelow(ray, maxDistance)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  void RayCollectBelow(const Ray& ray, float maxDistance, std::vector<T>& result) const {
+    for (const OctreeObject& e : objects_) {
+      if (RayMeets(e.Bounds, ray, maxDistance)) result.push_back(e.Obj);
+    }
+    if (children_) {
+      for (int i = 0; i < 8; ++i) {
+        if (RayMeets(ChildLooseBounds(i), ray, maxDistance)) {
+          children_->nodes[i].RayCollectBelow(ray, maxDistance, result);
+        }
+      }
+    }
+  }
+
+  void FrustumCollectBelow(std::span<const Plane> planes, std::vector<T>& result) const {
+    for (const OctreeObject& e : objects_) {
+      if (FrustumOverlapsBox(planes, e.Bounds)) result.push_back(e.Obj);
+    }
+    if (children_) {
+      for (int i = 0; i < 8; ++i) {
+        if (FrustumOverlapsBox(planes, ChildLooseBounds(i))) {
+          children_->nodes[i].FrustumCollectBelow(planes, result);
+        }
+      }
+    }
+  }
+
+  // Centre and half loose edge first: they are what the searches read.
+  Vector3 center_;
+  float halfAdj_ = 0.0f;  // looseness * baseLength / 2
+  float baseLength_ = 0.0f;
+  float looseness_ = 1.0f;
+  float minSize_ = 0.0f;
+  detail::EntryList<OctreeObject> objects_;
+  std::unique_ptr<Children> children_;
+};
+
+}  // namespace hd::octree

@@ -1,0 +1,161 @@
+// Small value types for the octrees: vector, axis-aligned box, ray and plane.
+// Boxes are closed: a point on a face is inside, and boxes that only touch overlap.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace hd::octree {
+
+struct Vector3 {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+
+  constexpr Vector3() = default;
+  constexpr Vector3(float xv, float yv, float zv) : x(xv), y(yv), z(zv) {}
+
+  constexpr Vector3 operator+(Vector3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+  constexpr Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+  constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
+  constexpr bool operator==(const Vector3&) const = default;
+
+  constexpr float LengthSquared() const { return x * x + y * y + z * z; }
+};
+
+constexpr Vector3 operator*(float s, Vector3 v) {
+  return v * s;
+}
+
+constexpr float Dot(Vector3 a, Vector3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+constexpr Vector3 Cross(Vector3 a, Vector3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Unit vector along v; the zero vector (or one too short to normalise) stays zero.
+inline Vector3 Normalize(Vector3 v) {
+  const float len = std::sqrt(v.LengthSquared());
+  if (!(len > 1e-20f)) return {};
+  return v * (1.0f / len);
+}
+
+// A ray from origin along a unit direction; the constructor normalises the direction.
+struct Ray {
+  Vector3 origin;
+  Vector3 direction;
+
+  Ray() = default;
+  Ray(Vector3 o, Vector3 d) : origin(o), direction(Normalize(d)) {}
+};
+
+// Plane of the points p with Dot(normal, p) + distance == 0. For a view volume the normals
+// point inward: a point is on the inner side when Dot(normal, p) + distance >= 0.
+struct Plane {
+  Vector3 normal;
+  float distance = 0.0f;
+};
+
+// Axis-aligned box held as centre and extents (half the size on each axis).
+class Bounds {
+ public:
+  constexpr Bounds() = default;
+  // Built from a centre and a full size.
+  constexpr Bounds(Vector3 center, Vector3 size) : center_(center), extents_(size * 0.5f) {}
+  static constexpr Bounds FromExtents(Vector3 center, Vector3 extents) {
+    Bounds b;
+    b.center_ = center;
+    b.extents_ = extents;
+    return b;
+  }
+
+  constexpr Vector3 Center() const { return center_; }
+  constexpr Vector3 Extents() const { return extents_; }
+  constexpr Vector3 Size() const { return extents_ * 2.0f; }
+  constexpr Vector3 Min() const { return center_ - extents_; }
+  constexpr Vector3 Max() const { return center_ + extents_; }
+
+  constexpr void SetSize(Vector3 size) { extents_ = size * 0.5f; }
+  // Grows the size by amount on each axis; each face moves out by half of it.
+  constexpr void Expand(Vector3 amount) { extents_ = extents_ + amount * 0.5f; }
+
+  constexpr bool operator==(const Bounds&) const = default;
+
+  constexpr bool Contains(Vector3 p) const {
+    const Vector3 lo = Min();
+    const Vector3 hi = Max();
+    return lo.x <= p.x && p.x <= hi.x && lo.y <= p.y && p.y <= hi.y && lo.z <= p.z && p.z <= hi.z;
+  }
+
+  constexpr bool Intersects(const Bounds& o) const {
+    const Vector3 alo = Min();
+    const Vector3 ahi = Max();
+    const Vector3 blo = o.Min();
+    const Vector3 bhi = o.Max();
+    return alo.x <= bhi.x && ahi.x >= blo.x && alo.y <= bhi.y && ahi.y >= blo.y && alo.z <= bhi.z &&
+           ahi.z >= blo.z;
+  }
+
+  // p clamped into the box on each axis.
+  constexpr Vector3 ClosestPoint(Vector3 p) const {
+    const Vector3 lo = Min();
+    const Vector3 hi = Max();
+    return {std::clamp(p.x, lo.x, hi.x), std::clamp(p.y, lo.y, hi.y), std::clamp(p.z, lo.z, hi.z)};
+  }
+
+  // Whether the ray meets the closed box at some t >= 0; distance gets the smallest such t
+  // (0 when the origin is inside).
+  bool IntersectRay(const Ray& ray, float& distance) const {
+    float tmin = 0.0f;
+    float tmax = std::numeric_limits<float>::infinity();
+    if (!Slab(ray.origin.x, ray.direction.x, center_.x - extents_.x, center_.x + extents_.x, tmin,
+              tmax) ||
+        !Slab(ray.origin.y, ray.direction.y, center_.y - extents_.y, center_.y + extents_.y, tmin,
+              tmax) ||
+        !Slab(ray.origin.z, ray.direction.z, center_.z - extents_.z, center_.z + extents_.z, tmin,
+              tmax)) {
+      return false;
+    }
+    distance = tmin;
+    return true;
+  }
+
+  bool IntersectRay(const Ray& ray) const {
+    float unused = 0.0f;
+    return IntersectRay(ray, unused);
+  }
+
+ private:
+  static bool Slab(float o, float d, float lo, float hi, float& tmin, float& tmax) {
+    if (d == 0.0f) return lo <= o && o <= hi;
+    const float inv = 1.0f / d;
+    float t1 = (lo - o) * inv;
+    float t2 = (hi - o) * inv;
+    if (t1 > t2) std::swap(t1, t2);
+    tmin = std::max(tmin, t1);
+    tmax = std::min(tmax, t2);
+    return tmin <= tmax;
+  }
+
+  Vector3 center_;
+  Vector3 extents_;
+};
+
+// Whether the box lies at least partly on the inner side of every plane. Uses the corner
+// farthest along each normal, so a box inside another never passes where the outer one fails.
+template <typename PlaneRange>
+bool FrustumOverlapsBox(const PlaneRange& planes, const Bounds& box) {
+  const Vector3 lo = box.Min();
+  const Vector3 hi = box.Max();
+  for (const Plane& p : planes) {
+    const Vector3 far{p.normal.x >= 0.0f ? hi.x : lo.x, p.normal.y >= 0.0f ? hi.y : lo.y,
+                      p.normal.z >= 0.0f ? hi.z : lo.z};
+    if (Dot(p.normal, far) + p.distance < 0.0f) return false;
+  }
+  return true;
+}
+
+}  // namespace hd::octree

@@ -1,0 +1,11 @@
+// Everything of the octree library in one include.
+#pragma once
+
+#include "octree/bounds_octree.h"
+#include "octree/bounds_octree_node.h"
+#include "octree/child_layout.h"
+#include "octree/frustum.h"
+#include "octree/geometry.h"
+#include "octree/log.h"
+#include "octree/point_octree.h"
+#include "octree/point_octree_node.h"
