@@ -60,6 +60,11 @@ void ParticleSystem::Emit(int count) {
     const float v = speed * (0.5f + 0.5f * Rand());
     particles_.push_back({origin, dir * v, 0.0f, lifetime * (0.6f + 0.4f * Rand())});
   }
+  // Without a renderer nothing ages them out; the oldest go first.
+  if (particles_.size() > kMaxParticles)
+    particles_.erase(
+        particles_.begin(),
+        particles_.begin() + static_cast<std::ptrdiff_t>(particles_.size() - kMaxParticles));
 }
 
 void ParticleSystem::Simulate(float dt) {

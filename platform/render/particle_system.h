@@ -22,6 +22,8 @@ class ParticleSystem : public Component {
   float duration = 1.0f;    // seconds a Play keeps emitting at `rate`
   bool playOnStart = false;
 
+  static constexpr std::size_t kMaxParticles = 2000;
+
   struct Particle {
     glm::vec3 position;
     glm::vec3 velocity;

@@ -23,7 +23,7 @@ glm::vec4 UiRect::Place(const glm::vec4& parent) const {
     const float a1 = origin + anchorMax[axis] * extent;
     float len, start;
     if (anchorMin[axis] == anchorMax[axis]) {
-      len = size[axis];
+      len = std::max(0.0f, size[axis]);
       start = a0 + position[axis] - pivot[axis] * len;
     } else {
       len = (a1 - a0) + size[axis];
