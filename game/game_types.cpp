@@ -8,6 +8,7 @@
 #include "game/game_manager.h"
 #include "game/level_manager.h"
 #include "game/start_scene.h"
+#include "game/ui_close.h"
 #include "game/weapon_caches.h"
 #include "platform/reflect.h"
 
@@ -24,6 +25,7 @@ void RegisterGameTypes() {
   r.Register<CameraFollow>("CameraFollow");
   r.Register<CameraShake>("CameraShake");
   r.Register<WeaponCaches>("WeaponCaches");
+  r.Register<PanelCloser>("PanelCloser");
 }
 
 }  // namespace hd::game
