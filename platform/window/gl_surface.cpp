@@ -15,6 +15,10 @@ bool GlSurface::Open(const std::string& title, glm::ivec2 size, bool visible, st
     return false;
   }
   sdl_up_ = true;
+  // One extra hold on the GL library for the whole process: SDL unloads it with the last GL
+  // window otherwise, stranding the driver's allocations and reloading it for the next one.
+  static const bool gl_held = SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)gl_held;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -62,7 +66,8 @@ void GlSurface::Close() {
   }
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  if (sdl_up_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL video stays up for the process: shutting it down unloads the GL driver, which
+  // strands the driver's own allocations, and the next window would load it all again.
   sdl_up_ = false;
 }
 

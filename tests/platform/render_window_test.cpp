@@ -10,6 +10,12 @@
 #include "platform/window/presentation.h"
 #include "platform/window/window_runner.h"
 
+// SDL keeps one desktop-bus connection per process on X11 (screensaver inhibition) and the
+// bus library's allocation for it shows as a leak at exit; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 namespace hd {
 namespace {
 
