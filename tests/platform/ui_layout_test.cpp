@@ -136,6 +136,12 @@ TEST(UiWidgetTest, FillAmountAndSliderValueStayInRange) {
   }
   img.SetFillAmount(0.76f);
   EXPECT_FLOAT_EQ(img.fillAmount(), 0.76f);
+  RegisterPresentationTypes();
+  Engine engine;
+  engine.LoadSceneFromJson(
+      {{"objects", {{{"name", "Bar"}, {"components", {{{"type", "Image"}, {"fillAmount", 3}}}}}}}},
+      "bar");
+  EXPECT_FLOAT_EQ(engine.FindByPath("Bar")->GetComponent<Image>()->fillAmount(), 1.0f);
 
   Slider s;
   s.minValue = -3.0f;
