@@ -16,7 +16,8 @@ class MeshRenderer : public Component {
  public:
   Primitive mesh = Primitive::Box;
   Ref<Material> material;
-  glm::vec4 color{1.0f};  // used while no material is set
+  glm::vec4 color{1.0f};    // used while no material is set
+  bool castShadows = true;  // planes never do: they are the ground
 
   static void Describe(TypeBuilder<MeshRenderer>& t);
 
