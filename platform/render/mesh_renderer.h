@@ -21,7 +21,7 @@ class MeshRenderer : public Component {
 
   static void Describe(TypeBuilder<MeshRenderer>& t);
 
-  Material* sharedMaterial() const { return material.Get(); }
+  Material* GetMaterial() const { return material.Get(); }
   void SetMaterial(Material* m) { material = m; }
   glm::vec4 EffectiveColor() const { return material ? material->mainColor : color; }
   // The world-space box around the transformed mesh.

@@ -204,8 +204,8 @@ void ScenePass::Release() {
 }
 
 void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
-  Camera* camera = Camera::Main(engine);
-  const glm::vec4 bg = camera ? camera->backgroundColor : glm::vec4(0.45f, 0.75f, 0.95f, 1.0f);
+  Camera* camera = Camera::Active(engine);
+  const glm::vec4 bg = camera ? camera->background : glm::vec4(0.45f, 0.75f, 0.95f, 1.0f);
   glViewport(0, 0, size.x, size.y);
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glClearDepthf(1.0f);
@@ -277,7 +277,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     glUniform1f(u_inflate_, inflate);
     glUniform4fv(u_color_, 1, &color[0]);
     glUniform1i(u_mode_, mode);
-    const Material* mat = r.sharedMaterial();
+    const Material* mat = r.GetMaterial();
     glUniform1f(u_gloss_, mat ? mat->gloss : 0.25f);
     const Mesh& mesh = meshes_[static_cast<std::size_t>(r.mesh)];
     glBindVertexArray(mesh.vao);
@@ -297,7 +297,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
       transparent.push_back(const_cast<MeshRenderer*>(r));
       continue;
     }
-    const Material* mat = r->sharedMaterial();
+    const Material* mat = r->GetMaterial();
     const int mode = mat && mat->unlit ? 2 : mat && mat->flatShading ? 1 : 0;
     draw(*r, color, mode, 0.0f);
     if (r->castShadows && r->mesh != Primitive::Plane) casters.push_back(r);
@@ -344,7 +344,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (const MeshRenderer* r : transparent) {
-      const Material* mat = r->sharedMaterial();
+      const Material* mat = r->GetMaterial();
       draw(*r, r->EffectiveColor(), mat && mat->unlit ? 2 : 0, 0.0f);
     }
     glDepthMask(GL_TRUE);

@@ -148,7 +148,7 @@ std::vector<float> ShadowSamples(bool shadows, std::string& skipped) {
     skipped = error;
     return {};
   }
-  const Camera* cam = Camera::Main(engine);
+  const Camera* cam = Camera::Active(engine);
   const glm::mat4 vp = cam->ProjectionMatrix(1.0f) * cam->ViewMatrix();
   std::vector<float> out;
   for (glm::vec3 w : {glm::vec3(-3, 0, 1.4f), glm::vec3(3.15f, 0, 1.4f), glm::vec3(0, 0, 1.4f)}) {

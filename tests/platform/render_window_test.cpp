@@ -21,7 +21,7 @@ namespace {
 
 nlohmann::json Scene() {
   using json = nlohmann::json;
-  const json slider = {{"type", "Slider"}, {"minValue", -1}, {"maxValue", 1}};
+  const json slider = {{"type", "Slider"}, {"minimum", -1}, {"maximum", 1}};
   const json steer = {
       {"name", "Steer"},
       {"components", json::array({{{"type", "UiRect"}, {"size", {800, 100}}}, slider})}};
