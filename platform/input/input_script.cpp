@@ -130,8 +130,8 @@ bool InputScriptPlayer::Apply(const ScriptedInput& in, Engine& engine, UiInput& 
     return false;
   }
   // Grab the handle where it is, drag to the value's place (beyond the ends if asked).
-  const float span = s->maxValue - s->minValue;
-  const float t = span == 0.0f ? 0.0f : (in.value - s->minValue) / span;
+  const float span = s->maximum - s->minimum;
+  const float t = span == 0.0f ? 0.0f : (in.value - s->minimum) / span;
   const float inner = std::max(0.0f, e->rect.z - 1.0f);  // stay on the track at the maximum
   const glm::vec2 from(e->rect.x + inner * s->normalized(), centre.y);
   const glm::vec2 to(e->rect.x + e->rect.z * t, centre.y);

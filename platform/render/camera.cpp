@@ -16,7 +16,7 @@ glm::mat4 Camera::ViewMatrix() const {
 }
 
 glm::mat4 Camera::ProjectionMatrix(float aspect) const {
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
+  return glm::perspectiveLH_NO(glm::radians(fov), aspect, nearDistance, farDistance);
 }
 
 std::array<glm::vec4, 6> Camera::ViewPlanes(float aspect) const {
@@ -28,7 +28,7 @@ std::array<glm::vec4, 6> Camera::ViewPlanes(float aspect) const {
   return planes;
 }
 
-Camera* Camera::Main(const Engine& engine) {
+Camera* Camera::Active(const Engine& engine) {
   for (const auto& o : engine.objects()) {
     if (o->destroyPending() || !o->activeInHierarchy()) continue;
     if (auto* c = o->GetComponent<Camera>(); c && c->enabled()) return c;

@@ -13,18 +13,18 @@ class Engine;
 
 class Camera : public Component {
  public:
-  glm::vec4 backgroundColor{0.45f, 0.75f, 0.95f, 1.0f};
-  float fieldOfView = 60.0f;  // vertical, degrees
-  float nearClip = 0.3f;
-  float farClip = 500.0f;
+  glm::vec4 background{0.45f, 0.75f, 0.95f, 1.0f};
+  float fov = 60.0f;  // vertical, degrees
+  float nearDistance = 0.3f;
+  float farDistance = 500.0f;
 
   static void Describe(TypeBuilder<Camera>& t) {
-    t.Field("background", &Camera::backgroundColor)
-        .Field("fov", &Camera::fieldOfView)
-        .Field("near", &Camera::nearClip)
-        .Field("far", &Camera::farClip);
+    t.Field("background", &Camera::background)
+        .Field("fov", &Camera::fov)
+        .Field("near", &Camera::nearDistance)
+        .Field("far", &Camera::farDistance);
   }
-  void SetBackgroundColor(const glm::vec4& c) { backgroundColor = c; }
+  void SetBackground(const glm::vec4& c) { background = c; }
 
   glm::mat4 ViewMatrix() const;
   glm::mat4 ProjectionMatrix(float aspect) const;
@@ -33,7 +33,7 @@ class Camera : public Component {
   std::array<glm::vec4, 6> ViewPlanes(float aspect) const;
 
   // The first enabled camera on an active object, or null.
-  static Camera* Main(const Engine& engine);
+  static Camera* Active(const Engine& engine);
 };
 
 }  // namespace hd

@@ -18,7 +18,8 @@ struct FieldCodec<Primitive> {
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
   t.Field("mesh", &MeshRenderer::mesh)
       .Field("material", &MeshRenderer::material)
-      .Field("color", &MeshRenderer::color);
+      .Field("color", &MeshRenderer::color)
+      .Field("castShadows", &MeshRenderer::castShadows);
 }
 
 AxisBox MeshRenderer::bounds() const {

@@ -16,11 +16,12 @@ class MeshRenderer : public Component {
  public:
   Primitive mesh = Primitive::Box;
   Ref<Material> material;
-  glm::vec4 color{1.0f};  // used while no material is set
+  glm::vec4 color{1.0f};    // used while no material is set
+  bool castShadows = true;  // planes never do: they are the ground
 
   static void Describe(TypeBuilder<MeshRenderer>& t);
 
-  Material* sharedMaterial() const { return material.Get(); }
+  Material* GetMaterial() const { return material.Get(); }
   void SetMaterial(Material* m) { material = m; }
   glm::vec4 EffectiveColor() const { return material ? material->mainColor : color; }
   // The world-space box around the transformed mesh.

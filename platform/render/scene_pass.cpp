@@ -204,13 +204,15 @@ void ScenePass::Release() {
 }
 
 void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
-  Camera* camera = Camera::Main(engine);
-  const glm::vec4 bg = camera ? camera->backgroundColor : glm::vec4(0.45f, 0.75f, 0.95f, 1.0f);
+  Camera* camera = Camera::Active(engine);
+  const glm::vec4 bg = camera ? camera->background : glm::vec4(0.45f, 0.75f, 0.95f, 1.0f);
   glViewport(0, 0, size.x, size.y);
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glClearDepthf(1.0f);
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearStencil(0);
+  glStencilMask(0xff);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   // Poses and particles move on with the drawn frames, before anything is drawn.
   std::vector<MeshRenderer*> renderers;
@@ -275,7 +277,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     glUniform1f(u_inflate_, inflate);
     glUniform4fv(u_color_, 1, &color[0]);
     glUniform1i(u_mode_, mode);
-    const Material* mat = r.sharedMaterial();
+    const Material* mat = r.GetMaterial();
     glUniform1f(u_gloss_, mat ? mat->gloss : 0.25f);
     const Mesh& mesh = meshes_[static_cast<std::size_t>(r.mesh)];
     glBindVertexArray(mesh.vao);
@@ -288,15 +290,50 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     for (const MeshRenderer* r : parts) draw(*r, ol->color, 2, ol->width);
   }
   std::vector<MeshRenderer*> transparent;
+  std::vector<const MeshRenderer*> casters;
   for (const MeshRenderer* r : renderers) {
     const glm::vec4 color = r->EffectiveColor();
     if (color.a < 0.999f) {
       transparent.push_back(const_cast<MeshRenderer*>(r));
       continue;
     }
-    const Material* mat = r->sharedMaterial();
+    const Material* mat = r->GetMaterial();
     const int mode = mat && mat->unlit ? 2 : mat && mat->flatShading ? 1 : 0;
     draw(*r, color, mode, 0.0f);
+    if (r->castShadows && r->mesh != Primitive::Plane) casters.push_back(r);
+  }
+  if (rs.shadows && light_dir.y < -0.05f && !casters.empty()) {
+    // Planar shadows: each caster flattened along the light onto the ground, blended once
+    // per pixel through the stencil, lying just above the ground to win the depth test.
+    const float h = rs.shadowGround + 0.01f;
+    const float kx = light_dir.x / light_dir.y, kz = light_dir.z / light_dir.y;
+    glm::mat4 flatten(1.0f);
+    flatten[1] = glm::vec4(-kx, 0.0f, -kz, 0.0f);
+    flatten[3] = glm::vec4(kx * h, h, kz * h, 1.0f);
+    const glm::mat3 up(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    glUniform1f(u_inflate_, 0.0f);
+    glUniform4fv(u_color_, 1, &rs.shadowColor[0]);
+    glUniform1i(u_mode_, 2);
+    glUniformMatrix3fv(u_normal_, 1, GL_FALSE, &up[0][0]);
+    for (const MeshRenderer* r : casters) {
+      if (r->bounds().max().y <= rs.shadowGround) continue;  // below the ground
+      const glm::mat4 model = flatten * r->transform().LocalToWorld();
+      glUniformMatrix4fv(u_model_, 1, GL_FALSE, &model[0][0]);
+      const Mesh& mesh = meshes_[static_cast<std::size_t>(r->mesh)];
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
   }
   if (!transparent.empty()) {
     std::sort(transparent.begin(), transparent.end(), [&](MeshRenderer* a, MeshRenderer* b) {
@@ -307,7 +344,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (const MeshRenderer* r : transparent) {
-      const Material* mat = r->sharedMaterial();
+      const Material* mat = r->GetMaterial();
       draw(*r, r->EffectiveColor(), mat && mat->unlit ? 2 : 0, 0.0f);
     }
     glDepthMask(GL_TRUE);

@@ -41,7 +41,8 @@ bool Button::Press() {
     LogWarning(who + ": " + component + " has no operation '" + operation + "'");
     return false;
   }
-  for (const auto& c : t->components()) {
+  for (const auto& owned : t->components()) {
+    Component* c = owned.get();
     if (c->type() != info && std::type_index(typeid(*c)) != info->type) continue;
     if (!c->isActiveAndEnabled()) return false;  // a switched-off behaviour takes no presses
     op->call(*c, argument);

@@ -2,6 +2,7 @@
 // A coloured rectangle (optionally rounded) with a fill amount: horizontal fills grow from
 // the left edge, radial fills sweep clockwise from the top. Switching the component off
 // hides it.
+#include <algorithm>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -23,7 +24,8 @@ class Image : public Component {
 
   const glm::vec4& color() const { return mainColor; }
   void SetColor(const glm::vec4& c) { mainColor = c; }
-  float fillAmount() const { return fill_amount_; }
+  // Always within 0..1, also for a value written in the scene file.
+  float fillAmount() const { return fill_amount_ >= 0.0f ? std::min(fill_amount_, 1.0f) : 0.0f; }
   // Clamped to 0..1.
   void SetFillAmount(float f);
   FillMethod fillMethod() const {

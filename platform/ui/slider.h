@@ -10,8 +10,8 @@ namespace hd {
 
 class Slider : public Component {
  public:
-  float minValue = 0.0f;
-  float maxValue = 1.0f;
+  float minimum = 0.0f;
+  float maximum = 1.0f;
   bool interactable = true;
   glm::vec4 trackColor{1.0f, 1.0f, 1.0f, 0.35f};
   glm::vec4 fillColor{1.0f, 0.8f, 0.2f, 0.0f};  // the part left of the handle; clear: none

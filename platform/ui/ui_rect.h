@@ -1,7 +1,8 @@
 #pragma once
 // Where an interface element sits inside its parent's rectangle, in reference units with y
 // growing downward. Anchors are fractions of the parent (0,0 top left, 1,1 bottom right).
-// Along an axis where both anchors are equal the element has `size` and its pivot sits at
+// `origin` is the point of the element itself, as fractions of its size, that is placed.
+// Along an axis where both anchors are equal the element has `size` and its origin sits at
 // the anchor plus `position`; where they differ it spans the anchors, grown by `size`.
 #include <glm/glm.hpp>
 
@@ -13,16 +14,16 @@ namespace hd {
 
 class UiRect : public Component {
  public:
-  glm::vec2 anchorMin{0.5f, 0.5f};
-  glm::vec2 anchorMax{0.5f, 0.5f};
-  glm::vec2 pivot{0.5f, 0.5f};
+  glm::vec2 anchorTopLeft{0.5f, 0.5f};
+  glm::vec2 anchorBottomRight{0.5f, 0.5f};
+  glm::vec2 origin{0.5f, 0.5f};
   glm::vec2 position{0.0f, 0.0f};
   glm::vec2 size{100.0f, 100.0f};
 
   static void Describe(TypeBuilder<UiRect>& t) {
-    t.Field("anchorMin", &UiRect::anchorMin)
-        .Field("anchorMax", &UiRect::anchorMax)
-        .Field("pivot", &UiRect::pivot)
+    t.Field("anchorTopLeft", &UiRect::anchorTopLeft)
+        .Field("anchorBottomRight", &UiRect::anchorBottomRight)
+        .Field("origin", &UiRect::origin)
         .Field("position", &UiRect::position)
         .Field("size", &UiRect::size);
   }

@@ -17,17 +17,17 @@ float Canvas::ScaleFor(float screen_w, float screen_h) const {
 glm::vec4 UiRect::Place(const glm::vec4& parent) const {
   glm::vec4 r;
   for (int axis = 0; axis < 2; ++axis) {
-    const float origin = parent[axis];
+    const float base = parent[axis];
     const float extent = parent[axis + 2];
-    const float a0 = origin + anchorMin[axis] * extent;
-    const float a1 = origin + anchorMax[axis] * extent;
+    const float a0 = base + anchorTopLeft[axis] * extent;
+    const float a1 = base + anchorBottomRight[axis] * extent;
     float len, start;
-    if (anchorMin[axis] == anchorMax[axis]) {
+    if (anchorTopLeft[axis] == anchorBottomRight[axis]) {
       len = std::max(0.0f, size[axis]);
-      start = a0 + position[axis] - pivot[axis] * len;
+      start = a0 + position[axis] - origin[axis] * len;
     } else {
       len = (a1 - a0) + size[axis];
-      start = a0 + position[axis] - pivot[axis] * size[axis];
+      start = a0 + position[axis] - origin[axis] * size[axis];
     }
     r[axis] = start;
     r[axis + 2] = std::max(0.0f, len);
@@ -49,8 +49,8 @@ void Image::SetFillAmount(float f) {
 }
 
 void Slider::Describe(TypeBuilder<Slider>& t) {
-  t.Field("minValue", &Slider::minValue)
-      .Field("maxValue", &Slider::maxValue)
+  t.Field("minimum", &Slider::minimum)
+      .Field("maximum", &Slider::maximum)
       .Field("value", &Slider::value_)
       .Field("interactable", &Slider::interactable)
       .Field("trackColor", &Slider::trackColor)
@@ -59,18 +59,18 @@ void Slider::Describe(TypeBuilder<Slider>& t) {
 }
 
 void Slider::SetValue(float v) {
-  const float lo = std::min(minValue, maxValue);
-  const float hi = std::max(minValue, maxValue);
+  const float lo = std::min(minimum, maximum);
+  const float hi = std::max(minimum, maximum);
   value_ = v == v ? std::clamp(v, lo, hi) : lo;
 }
 
 float Slider::normalized() const {
-  const float span = maxValue - minValue;
-  return span == 0.0f ? 0.0f : std::clamp((value_ - minValue) / span, 0.0f, 1.0f);
+  const float span = maximum - minimum;
+  return span == 0.0f ? 0.0f : std::clamp((value_ - minimum) / span, 0.0f, 1.0f);
 }
 
 void Slider::SetNormalized(float t) {
-  SetValue(minValue + std::clamp(t, 0.0f, 1.0f) * (maxValue - minValue));
+  SetValue(minimum + std::clamp(t, 0.0f, 1.0f) * (maximum - minimum));
 }
 
 }  // namespace hd

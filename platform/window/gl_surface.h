@@ -20,7 +20,9 @@ class GlSurface {
 
   // visible=false gives a hidden window (or SDL's offscreen driver when there is no
   // display); draw into the offscreen target then.
-  bool Open(const std::string& title, glm::ivec2 size, bool visible, std::string* error);
+  // `samples` asks for multisampled edges in a visible window (0: none).
+  bool Open(const std::string& title, glm::ivec2 size, bool visible, std::string* error,
+            int samples = 0);
   void Close();
   SDL_Window* window() const { return window_; }
   glm::ivec2 DrawableSize() const;

@@ -133,7 +133,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   GlSurface surface;
   std::string error;
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  if (!surface.Open(options.title, options.size, true, &error)) {
+  if (!surface.Open(options.title, options.size, true, &error, options.multisample)) {
     LogError(error);
     return 1;
   }
@@ -148,7 +148,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   if (options.script) player.emplace(*options.script);
   bool paused = false;
   double last = Seconds();
-  for (;;) {
+  for (int frame = 0; options.frames <= 0 || frame < options.frames;) {
     if (!PumpEvents(surface, ui, paused)) break;
     if (paused) {
       SDL_WaitEventTimeout(nullptr, 100);
@@ -173,6 +173,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderer.Render(engine, size, engine.deltaTime());
     surface.Swap();
+    ++frame;
   }
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   return 0;
@@ -216,14 +217,15 @@ bool RenderOffscreenScreenshot(Engine& engine, int frames, const std::filesystem
          WritePng(png.string(), size, rgba, error);
 }
 
-int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, glm::ivec2 size) {
+int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const WindowOptions& options) {
+  const glm::ivec2 size = options.size;
   GlSurface surface;
   Renderer renderer;
   std::string error;
   // A real window when there is a display (the swap is part of the cost), else offscreen.
-  bool windowed = surface.Open("Horn Dash benchmark", size, true, &error);
-  if (!windowed && (!surface.Open("Horn Dash benchmark", size, false, &error) ||
-                    !surface.MakeTarget(size, &error))) {
+  bool windowed = surface.Open(options.title, size, true, &error, options.multisample);
+  if (!windowed &&
+      (!surface.Open(options.title, size, false, &error) || !surface.MakeTarget(size, &error))) {
     LogError(error);
     return 1;
   }
@@ -272,7 +274,8 @@ int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, glm::ivec2 
   const double t2 = Seconds();
   const double game_ms = (t1 - t0) * 1000.0 / frames;
   const double clear_ms = (t2 - t1) * 1000.0 / frames;
-  out << "frames: " << frames << (windowed ? " (window)" : " (offscreen)") << "\n"
+  out << "frames: " << frames << (windowed ? " in a window" : " offscreen") << ", " << draw_size.x
+      << "x" << draw_size.y << ", multisample " << options.multisample << "\n"
       << "game scene: " << game_ms << " ms/frame\n"
       << "clear only: " << clear_ms << " ms/frame\n"
       << "ratio: " << (clear_ms > 0.0 ? game_ms / clear_ms : 0.0) << "\n";

@@ -19,6 +19,8 @@ struct WindowOptions {
   glm::ivec2 size{540, 960};
   std::string title = "Horn Dash";
   bool vsync = true;
+  int multisample = 4;  // samples per pixel for smooth edges; 0 is fastest on software GL
+  int frames = 0;       // stop after this many frames; 0 runs until the window is closed
   std::optional<InputScript> script;  // played between frames when set
 };
 
@@ -39,6 +41,8 @@ bool RenderOffscreenScreenshot(Engine& engine, int frames, const std::filesystem
 
 // Renders `frames` frames of the engine's scene, then as many clear-only frames, without
 // vsync, and prints both mean frame times and their ratio. Returns the exit status.
-int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, glm::ivec2 size = {540, 960});
+// Uses the window settings of `options` (size, multisampling); vsync is always off.
+int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out,
+                      const WindowOptions& options = {});
 
 }  // namespace hd

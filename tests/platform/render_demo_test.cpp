@@ -86,7 +86,7 @@ TEST_F(RenderDemoTest, ShowsALitSceneWithFogAndReadableText) {
   EXPECT_GT(colours.size(), 200u);
 
   // The ground far beyond the fog's end shows the fog colour; the sky shows the background.
-  const Camera* cam = Camera::Main(engine);
+  const Camera* cam = Camera::Active(engine);
   ASSERT_NE(cam, nullptr);
   const glm::mat4 vp = cam->ProjectionMatrix(540.0f / 960.0f) * cam->ViewMatrix();
   auto pixel_of = [&](glm::vec3 w) {

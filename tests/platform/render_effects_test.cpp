@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
+#include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/outline.h"
 #include "platform/render/particle_system.h"
@@ -104,6 +105,74 @@ TEST_F(RenderEffectsTest, SharedMaterialRecolourShowsOnBothBoxesAndParticlesDraw
   EXPECT_EQ(after.red, 0);
   EXPECT_GT(after.green, before.red * 9 / 10);  // both boxes changed
   EXPECT_GT(after.blue, 50);
+}
+
+// Looking straight down at a grey ground; the light falls at 60 degrees toward +z, so each
+// box's shadow lies beside it. One box on the left, two overlapping ones on the right.
+json ShadowScene(bool shadows) {
+  auto box = [](const char* n, json pos) {
+    return json{
+        {"name", n},
+        {"position", pos},
+        {"components", {{{"type", "MeshRenderer"}, {"mesh", "box"}, {"color", {1, 0, 0}}}}}};
+  };
+  return {{"objects",
+           {{{"name", "Cam"},
+             {"position", {0, 10, 0}},
+             {"rotation", {90, 0, 0}},
+             {"components", {{{"type", "Camera"}, {"fov", 60}}}}},
+            {{"name", "Sun"}, {"rotation", {60, 0, 0}}, {"components", {{{"type", "Light"}}}}},
+            {{"name", "Look"},
+             {"components",
+              {{{"type", "RenderSettings"},
+                {"fog", false},
+                {"shadows", shadows},
+                {"shadowColor", {0, 0, 0, 0.5}}}}}},
+            {{"name", "Grey"},
+             {"components", {{{"type", "Material"}, {"color", {0.8, 0.8, 0.8}}, {"unlit", true}}}}},
+            {{"name", "Ground"},
+             {"scale", {40, 1, 40}},
+             {"components", {{{"type", "MeshRenderer"}, {"mesh", "plane"}, {"material", "Grey"}}}}},
+            box("Left", {-3, 2, 0}),
+            box("Right1", {3, 2, 0}),
+            box("Right2", {3.3, 2, 0.3})}}};
+}
+
+// Ground brightness under one shadow, under two overlapping ones, and in the open.
+std::vector<float> ShadowSamples(bool shadows, std::string& skipped) {
+  Engine engine;
+  engine.LoadSceneFromJson(ShadowScene(shadows), "shadows");
+  std::vector<unsigned char> px;
+  std::string error;
+  if (!RenderOffscreen(engine, 1, {200, 200}, &px, &error)) {
+    skipped = error;
+    return {};
+  }
+  const Camera* cam = Camera::Active(engine);
+  const glm::mat4 vp = cam->ProjectionMatrix(1.0f) * cam->ViewMatrix();
+  std::vector<float> out;
+  for (glm::vec3 w : {glm::vec3(-3, 0, 1.4f), glm::vec3(3.15f, 0, 1.4f), glm::vec3(0, 0, 1.4f)}) {
+    const glm::vec4 c = vp * glm::vec4(w, 1.0f);
+    const int x = static_cast<int>((c.x / c.w * 0.5f + 0.5f) * 200.0f);
+    const int y = static_cast<int>((0.5f - c.y / c.w * 0.5f) * 200.0f);
+    out.push_back(px[(static_cast<std::size_t>(y) * 200 + static_cast<std::size_t>(x)) * 4 + 1] /
+                  255.0f);
+  }
+  return out;
+}
+
+TEST(RenderShadowTest, CastersDarkenTheGroundOncePerPixel) {
+  RegisterPresentationTypes();
+  std::string skipped;
+  const auto off = ShadowSamples(false, skipped);
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  const auto on = ShadowSamples(true, skipped);
+  ASSERT_EQ(off.size(), 3u);
+  ASSERT_EQ(on.size(), 3u);
+  for (float g : off) EXPECT_NEAR(g, 0.8f, 0.02f);
+  EXPECT_NEAR(on[0], 0.4f, 0.02f);  // half-dark shadow colour over the grey
+  EXPECT_NEAR(on[1], 0.4f, 0.02f);  // two shadows overlapping: no darker
+  EXPECT_NEAR(on[2], 0.8f, 0.02f);  // open ground
 }
 
 TEST(ParticleSystemTest, BurstsAgeOutAndRatesEmitForTheirDuration) {

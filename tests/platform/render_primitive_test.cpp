@@ -130,12 +130,12 @@ class CameraTest : public ::testing::Test {
         "cameras");
   }
   glm::vec3 Ndc(const glm::vec3& p) {
-    const Camera* c = Camera::Main(engine);
+    const Camera* c = Camera::Active(engine);
     const glm::vec4 clip = c->ProjectionMatrix(1.0f) * c->ViewMatrix() * glm::vec4(p, 1.0f);
     return glm::vec3(clip) / clip.w;
   }
   bool Inside(const glm::vec3& p) {
-    for (const auto& plane : Camera::Main(engine)->ViewPlanes(1.0f)) {
+    for (const auto& plane : Camera::Active(engine)->ViewPlanes(1.0f)) {
       if (glm::dot(glm::vec3(plane), p) + plane.w < 0.0f) return false;
     }
     return true;
@@ -144,15 +144,15 @@ class CameraTest : public ::testing::Test {
 };
 
 TEST_F(CameraTest, MainCameraIsTheFirstEnabledOneOnAnActiveObject) {
-  ASSERT_NE(Camera::Main(engine), nullptr);
-  EXPECT_EQ(Camera::Main(engine)->gameObject().name(), "Main");
+  ASSERT_NE(Camera::Active(engine), nullptr);
+  EXPECT_EQ(Camera::Active(engine)->gameObject().name(), "Main");
 }
 
 TEST_F(CameraTest, WorldRightAndUpShowRightAndUp) {
   EXPECT_GT(Ndc({1, 0, 5}).x, 0.0f);
   EXPECT_GT(Ndc({0, 1, 5}).y, 0.0f);
   // Turning the camera 90 degrees about y makes it look along +x.
-  Camera::Main(engine)->transform().SetEulerAngles({0, 90, 0});
+  Camera::Active(engine)->transform().SetEulerAngles({0, 90, 0});
   EXPECT_NEAR(Ndc({5, 0, 0}).x, 0.0f, 1e-5f);
   EXPECT_GT(Ndc({5, 0, -1}).x, 0.0f);
 }

@@ -59,7 +59,7 @@ json Scene() {
            {{"name", "Steer"},
             {"components",
              {Rect({0, 600}, {800, 100}),
-              {{"type", "Slider"}, {"minValue", -2}, {"maxValue", 2}, {"value", 0}}}}},
+              {{"type", "Slider"}, {"minimum", -2}, {"maximum", 2}, {"value", 0}}}}},
            {{"name", "Cover"},
             {"active", false},
             {"components",

@@ -18,7 +18,7 @@ TEST(UiRectTest, PlacesByAnchorPivotAndSize) {
   const glm::vec4 parent(100, 200, 1000, 2000);
   struct Case {
     const char* what;
-    glm::vec2 amin, amax, pivot, pos, size;
+    glm::vec2 amin, amax, origin, pos, size;
     glm::vec4 expected;
   };
   const Case cases[] = {
@@ -63,9 +63,9 @@ TEST(UiRectTest, PlacesByAnchorPivotAndSize) {
   };
   for (const auto& c : cases) {
     UiRect r;
-    r.anchorMin = c.amin;
-    r.anchorMax = c.amax;
-    r.pivot = c.pivot;
+    r.anchorTopLeft = c.amin;
+    r.anchorBottomRight = c.amax;
+    r.origin = c.origin;
     r.position = c.pos;
     r.size = c.size;
     const glm::vec4 got = r.Place(parent);
@@ -95,17 +95,17 @@ class UiLayoutTest : public ::testing::Test {
              {{{"name", "Bar"},
                {"components",
                 {{{"type", "UiRect"},
-                  {"anchorMin", {0, 1}},
-                  {"anchorMax", {1, 1}},
-                  {"pivot", {0.5, 1}},
+                  {"anchorTopLeft", {0, 1}},
+                  {"anchorBottomRight", {1, 1}},
+                  {"origin", {0.5, 1}},
                   {"size", {0, 100}}}}},
                {"children",
                 {{{"name", "Icon"},
                   {"components",
                    {{{"type", "UiRect"},
-                     {"anchorMin", {0, 0}},
-                     {"anchorMax", {0, 0}},
-                     {"pivot", {0, 0}},
+                     {"anchorTopLeft", {0, 0}},
+                     {"anchorBottomRight", {0, 0}},
+                     {"origin", {0, 0}},
                      {"size", {50, 50}}}}}}}}},
               {{"name", "Off"}, {"active", false}}}}},
            {{"name", "Front"}, {"components", {{{"type", "Canvas"}, {"order", 0}}}}}}}},
@@ -136,10 +136,16 @@ TEST(UiWidgetTest, FillAmountAndSliderValueStayInRange) {
   }
   img.SetFillAmount(0.76f);
   EXPECT_FLOAT_EQ(img.fillAmount(), 0.76f);
+  RegisterPresentationTypes();
+  Engine engine;
+  engine.LoadSceneFromJson(
+      {{"objects", {{{"name", "Bar"}, {"components", {{{"type", "Image"}, {"fillAmount", 3}}}}}}}},
+      "bar");
+  EXPECT_FLOAT_EQ(engine.FindByPath("Bar")->GetComponent<Image>()->fillAmount(), 1.0f);
 
   Slider s;
-  s.minValue = -3.0f;
-  s.maxValue = 3.0f;
+  s.minimum = -3.0f;
+  s.maximum = 3.0f;
   s.SetValue(10.0f);
   EXPECT_FLOAT_EQ(s.value(), 3.0f);
   s.SetValue(-10.0f);
