@@ -34,15 +34,17 @@ inline auto PushId(std::vector<int>& out) {
   return boost::iterators::make_function_output_iterator([&out](const auto& v) { out.push_back(v.second); });
 }
 
-// Tree parameters for the benchmarks: the world cube, smallest node edge and looseness.
+// Tree parameters for the benchmarks: smallest node edge and looseness, chosen by sweeping
+// them on these data sets (the README gives the figures for other choices). The root is
+// the world cube of edge 1000.
 #ifndef HD_BENCH_BOX_MIN_NODE
-#define HD_BENCH_BOX_MIN_NODE 4.0f
+#define HD_BENCH_BOX_MIN_NODE 8.0f
 #endif
 #ifndef HD_BENCH_BOX_LOOSENESS
-#define HD_BENCH_BOX_LOOSENESS 1.25f
+#define HD_BENCH_BOX_LOOSENESS 1.1f
 #endif
 #ifndef HD_BENCH_POINT_MIN_NODE
-#define HD_BENCH_POINT_MIN_NODE 1.0f
+#define HD_BENCH_POINT_MIN_NODE 16.0f
 #endif
 constexpr float kBoxMinNode = HD_BENCH_BOX_MIN_NODE;
 constexpr float kBoxLooseness = HD_BENCH_BOX_LOOSENESS;
