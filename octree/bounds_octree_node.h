@@ -184,8 +184,10 @@ class BoundsOctreeNode {
 
   // A query box as corners, computed once per search.
   struct Box {
+    Box(Vector3 l, Vector3 h) : lo(l), hi(h), corners(l, h) {}
     Vector3 lo;
     Vector3 hi;
+    BoxCorners corners;
   };
 
   template <typename Make>
@@ -310,13 +312,7 @@ class BoundsOctreeNode {
            center_.z - halfAdj_ <= q.hi.z && center_.z + halfAdj_ >= q.lo.z;
   }
 
-  // Non-short-circuit: six compares and no branches.
-  static bool Overlaps(const Bounds& b, const Box& q) {
-    const Vector3 lo = b.Min();
-    const Vector3 hi = b.Max();
-    return (lo.x <= q.hi.x) & (hi.x >= q.lo.x) & (lo.y <= q.hi.y) & (hi.y >= q.lo.y) &
-           (lo.z <= q.hi.z) & (hi.z >= q.lo.z);
-  }
+  static bool Overlaps(const Bounds& b, const Box& q) { return b.Intersects(q.corners); }
 
   // Bit i set when child i's loose box overlaps q. For a regular block each axis needs only
   // two interval tests, made with the same float operations as the child's own test.
