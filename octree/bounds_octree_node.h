@@ -184,8 +184,10 @@ class BoundsOctreeNode {
 
   // A query box as corners, computed once per search.
   struct Box {
+    Box(Vector3 l, Vector3 h) : lo(l), hi(h), corners(l, h) {}
     Vector3 lo;
     Vector3 hi;
+    BoxCorners corners;
   };
 
   template <typename Make>
@@ -310,12 +312,7 @@ class BoundsOctreeNode {
            center_.z - halfAdj_ <= q.hi.z && center_.z + halfAdj_ >= q.lo.z;
   }
 
-  static bool Overlaps(const Bounds& b, const Box& q) {
-    const Vector3 lo = b.Min();
-    const Vector3 hi = b.Max();
-    return lo.x <= q.hi.x && hi.x >= q.lo.x && lo.y <= q.hi.y && hi.y >= q.lo.y && lo.z <= q.hi.z &&
-           hi.z >= q.lo.z;
-  }
+  static bool Overlaps(const Bounds& b, const Box& q) { return b.Intersects(q.corners); }
 
   // Bit i set when child i's loose box overlaps q. For a regular block each axis needs only
   // two interval tests, made with the same float operations as the child's own test.
@@ -327,45 +324,64 @@ class BoundsOctreeNode {
     }
     const float quarter = baseLength_ * 0.25f;
     const float h = ChildHalfAdj();
+    // Non-short-circuit tests: the compiler turns them into compares without branches.
     const auto axis = [&](float c, float lo, float hi) {
       const float minus = c + -quarter;
       const float plus = c + quarter;
-      return (minus - h <= hi && minus + h >= lo ? 1u : 0u) |
-             (plus - h <= hi && plus + h >= lo ? 2u : 0u);
+      const unsigned low =
+          static_cast<unsigned>(minus - h <= hi) & static_cast<unsigned>(minus + h >= lo);
+      const unsigned high =
+          static_cast<unsigned>(plus - h <= hi) & static_cast<unsigned>(plus + h >= lo);
+      return low | (high << 1);
     };
     const unsigned mx = axis(center_.x, q.lo.x, q.hi.x);
     const unsigned my = axis(center_.y, q.lo.y, q.hi.y);
     const unsigned mz = axis(center_.z, q.lo.z, q.hi.z);
-    // Bit 0 of a child index is +x, bit 1 is +z, bit 2 is -y.
-    const unsigned xs[2] = {(mx & 1u) ? 0x55u : 0u, (mx & 2u) ? 0xAAu : 0u};
-    const unsigned zs[2] = {(mz & 1u) ? 0x33u : 0u, (mz & 2u) ? 0xCCu : 0u};
-    const unsigned ys[2] = {(my & 2u) ? 0x0Fu : 0u, (my & 1u) ? 0xF0u : 0u};
-    return (xs[0] | xs[1]) & (zs[0] | zs[1]) & (ys[0] | ys[1]);
+    // Bit 0 of a child index is +x, bit 1 is +z, bit 2 is -y: spread each axis's two
+    // answers over the child indices they apply to.
+    static constexpr unsigned kX[4] = {0x00u, 0x55u, 0xAAu, 0xFFu};
+    static constexpr unsigned kZ[4] = {0x00u, 0x33u, 0xCCu, 0xFFu};
+    static constexpr unsigned kY[4] = {0x00u, 0xF0u, 0x0Fu, 0xFFu};
+    return kX[mx] & kZ[mz] & kY[my];
   }
 
   // The searches below run once the node's own loose box is known to pass.
   bool CollidingBelow(const Box& q) const {
-    for (const OctreeObject& e : objects_) {
-      if (Overlaps(e.Bounds, q)) return true;
-    }
+    if (AnyOwnOverlaps(q)) return true;
     if (children_) {
-      const unsigned mask = PrefetchChildren(ChildMask(q));
-      for (unsigned m = mask; m; m &= m - 1) {
-        if (children_->nodes[std::countr_zero(m)].CollidingBelow(q)) return true;
+      for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
+        const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
+        // Leaves are handled here rather than through another call: most visits end at one.
+        if (c.children_ ? c.CollidingBelow(q) : c.AnyOwnOverlaps(q)) return true;
       }
     }
     return false;
   }
 
   void CollectBelow(const Box& q, std::vector<T>& result) const {
+    CollectOwn(q, result);
+    if (children_) {
+      for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
+        const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
+        if (c.children_) {
+          c.CollectBelow(q, result);
+        } else {
+          c.CollectOwn(q, result);
+        }
+      }
+    }
+  }
+
+  bool AnyOwnOverlaps(const Box& q) const {
+    for (const OctreeObject& e : objects_) {
+      if (Overlaps(e.Bounds, q)) return true;
+    }
+    return false;
+  }
+
+  void CollectOwn(const Box& q, std::vector<T>& result) const {
     for (const OctreeObject& e : objects_) {
       if (Overlaps(e.Bounds, q)) result.push_back(e.Obj);
-    }
-    if (children_) {
-      const unsigned mask = PrefetchChildren(ChildMask(q));
-      for (unsigned m = mask; m; m &= m - 1) {
-        children_->nodes[std::countr_zero(m)].CollectBelow(q, result);
-      }
     }
   }
 

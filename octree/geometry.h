@@ -6,6 +6,11 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define HD_OCTREE_SSE 1
+#endif
+
 namespace hd::octree {
 
 struct Vector3 {
@@ -59,6 +64,15 @@ struct Plane {
   float distance = 0.0f;
 };
 
+// A box as its corners, made once per search and tested against many stored boxes.
+struct BoxCorners {
+  alignas(16) float lo[4] = {0, 0, 0, 0};
+  alignas(16) float hi[4] = {0, 0, 0, 0};
+
+  BoxCorners() = default;
+  BoxCorners(Vector3 l, Vector3 h) : lo{l.x, l.y, l.z, 0}, hi{h.x, h.y, h.z, 0} {}
+};
+
 // Axis-aligned box held as centre and extents (half the size on each axis).
 class Bounds {
  public:
@@ -97,6 +111,26 @@ class Bounds {
     const Vector3 bhi = o.Max();
     return alo.x <= bhi.x && ahi.x >= blo.x && alo.y <= bhi.y && ahi.y >= blo.y && alo.z <= bhi.z &&
            ahi.z >= blo.z;
+  }
+
+  // The same answer as Intersects with the box q, in four-wide arithmetic where the
+  // processor has it (the same float operations, lane by lane).
+  bool Intersects(const BoxCorners& q) const {
+#ifdef HD_OCTREE_SSE
+    const __m128 c = _mm_loadu_ps(&center_.x);  // cx cy cz ex
+    const __m128 t = _mm_loadu_ps(&center_.z);  // cz ex ey ez
+    const __m128 e = _mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 3, 2, 1));
+    const __m128 lo = _mm_sub_ps(c, e);
+    const __m128 hi = _mm_add_ps(c, e);
+    const __m128 ok =
+        _mm_and_ps(_mm_cmple_ps(lo, _mm_load_ps(q.hi)), _mm_cmpge_ps(hi, _mm_load_ps(q.lo)));
+    return (_mm_movemask_ps(ok) & 7) == 7;
+#else
+    const Vector3 lo = Min();
+    const Vector3 hi = Max();
+    return (lo.x <= q.hi[0]) & (hi.x >= q.lo[0]) & (lo.y <= q.hi[1]) & (hi.y >= q.lo[1]) &
+           (lo.z <= q.hi[2]) & (hi.z >= q.lo[2]);
+#endif
   }
 
   // p clamped into the box on each axis.
@@ -140,9 +174,12 @@ class Bounds {
     return tmin <= tmax;
   }
 
+  // Centre and extents lie side by side: the four-wide test reads them as six floats.
   Vector3 center_;
   Vector3 extents_;
 };
+
+static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Bounds) == 6 * sizeof(float));
 
 // Whether the box lies at least partly on the inner side of every plane. Uses the corner
 // farthest along each normal, so a box inside another never passes where the outer one fails.

@@ -292,10 +292,14 @@ class PointOctreeNode {
   // Runs once this node's cube is known to lie within reach. For a regular block each
   // child's offset to its closest point comes from per-axis terms, made with the same float
   // operations as the child's own test.
-  void NearbyBelow(const Vector3& position, float sqrMax, std::vector<T>& result) const {
+  void NearbyOwn(const Vector3& position, float sqrMax, std::vector<T>& result) const {
     for (const OctreeObject& e : objects_) {
       if ((position - e.Pos).LengthSquared() <= sqrMax) result.push_back(e.Obj);
     }
+  }
+
+  void NearbyBelow(const Vector3& position, float sqrMax, std::vector<T>& result) const {
+    NearbyOwn(position, sqrMax, result);
     if (!children_) return;
     if (!children_->regular) {
       for (const PointOctreeNode& c : children_->nodes) c.NearbyIfReached(position, sqrMax, result);
@@ -328,7 +332,13 @@ class PointOctreeNode {
       }
     }
     for (; mask; mask &= mask - 1) {
-      children_->nodes[std::countr_zero(mask)].NearbyBelow(position, sqrMax, result);
+      const PointOctreeNode& c = children_->nodes[std::countr_zero(mask)];
+      // Leaves are handled here rather than through another call: most visits end at one.
+      if (c.children_) {
+        c.NearbyBelow(position, sqrMax, result);
+      } else {
+        c.NearbyOwn(position, sqrMax, result);
+      }
     }
   }
 

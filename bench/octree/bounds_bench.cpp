@@ -32,19 +32,26 @@ const std::vector<Ray>& Rays() {
 constexpr float kRayLength = 100.0f;
 
 template <typename Impl, Spread kSpread>
-void RegisterFor(const std::string& dataset) {
+void RegisterBuilds(const std::string& dataset) {
   const std::string tail = "/" + dataset + "/" + Impl::Name();
-  benchmark::RegisterBenchmark(("add" + tail).c_str(), [](benchmark::State& s) {
-    BuildBenchmark<Impl>(s, Boxes<kSpread>());
-  })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(
+      ("add" + tail).c_str(),
+      [](benchmark::State& s) { BuildBenchmark<Impl>(s, Boxes<kSpread>()); })
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("bytes_per_entry" + tail).c_str(), [](benchmark::State& s) {
     MemoryBenchmark<Impl>(s, Boxes<kSpread>());
   })->Iterations(1);
+}
+
+template <typename Impl, Spread kSpread>
+void RegisterQueries(const std::string& dataset) {
+  const std::string tail = "/" + dataset + "/" + Impl::Name();
   benchmark::RegisterBenchmark(("is_colliding_edge2" + tail).c_str(), [](benchmark::State& s) {
     const Impl& impl = Built<Impl>(Boxes<kSpread>());
-    QueryBenchmark(s, QueryBoxes<kSpread, 2>(), [&](const Bounds& q) {
-      return static_cast<std::size_t>(impl.Any(q));
-    });
+    QueryBenchmark(s, QueryBoxes<kSpread, 2>(),
+                   [&](const Bounds& q) { return static_cast<std::size_t>(impl.Any(q)); });
   });
   benchmark::RegisterBenchmark(("get_colliding_edge20" + tail).c_str(), [](benchmark::State& s) {
     const Impl& impl = Built<Impl>(Boxes<kSpread>());
@@ -66,21 +73,37 @@ void RegisterFor(const std::string& dataset) {
   });
 }
 
-template <Spread kSpread>
-void RegisterDataset(const std::string& name) {
-  RegisterFor<BoundsOctreeImpl, kSpread>(name);
-  RegisterFor<BoundsRtreeImpl<bgi::quadratic<16>, false>, kSpread>(name);
-  RegisterFor<BoundsRtreeImpl<bgi::rstar<16>, false>, kSpread>(name);
-  RegisterFor<BoundsRtreeImpl<bgi::quadratic<16>, true>, kSpread>(name);
-  RegisterFor<BoundsRtreeImpl<bgi::rstar<16>, true>, kSpread>(name);
-  RegisterFor<BoundsBruteImpl, kSpread>(name);
+template <Spread kSpread, template <typename, Spread> typename Register>
+void ForEachImpl(const std::string& name) {
+  Register<BoundsOctreeImpl, kSpread>::Run(name);
+  Register<BoundsRtreeImpl<bgi::quadratic<16>, false>, kSpread>::Run(name);
+  Register<BoundsRtreeImpl<bgi::rstar<16>, false>, kSpread>::Run(name);
+  Register<BoundsRtreeImpl<bgi::quadratic<16>, true>, kSpread>::Run(name);
+  Register<BoundsRtreeImpl<bgi::rstar<16>, true>, kSpread>::Run(name);
+  Register<BoundsBruteImpl, kSpread>::Run(name);
 }
+
+template <typename Impl, Spread kSpread>
+struct Queries {
+  static void Run(const std::string& name) { RegisterQueries<Impl, kSpread>(name); }
+};
+template <typename Impl, Spread kSpread>
+struct Builds {
+  static void Run(const std::string& name) { RegisterBuilds<Impl, kSpread>(name); }
+};
 
 }  // namespace
 
-void RegisterBoundsBenchmarks() {
-  RegisterDataset<Spread::kUniform>("uniform");
-  RegisterDataset<Spread::kClustered>("clustered");
+// Queries run first, so each structure they search is built once into a fresh heap, as an
+// application builds its index before using it; the build and memory runs come after.
+void RegisterBoundsQueries() {
+  ForEachImpl<Spread::kUniform, Queries>("uniform");
+  ForEachImpl<Spread::kClustered, Queries>("clustered");
+}
+
+void RegisterBoundsBuilds() {
+  ForEachImpl<Spread::kUniform, Builds>("uniform");
+  ForEachImpl<Spread::kClustered, Builds>("clustered");
 }
 
 }  // namespace hd::bench

@@ -77,7 +77,8 @@ inline std::vector<Ray> MakeRays(Spread spread) {
   std::normal_distribution<float> dir(0.0f, 1.0f);
   std::vector<Ray> rays;
   rays.reserve(kQueryCount);
-  for (int i = 0; i < kQueryCount; ++i) rays.emplace_back(centres.Next(), Vector3{dir(rng), dir(rng), dir(rng)});
+  for (int i = 0; i < kQueryCount; ++i)
+    rays.emplace_back(centres.Next(), Vector3{dir(rng), dir(rng), dir(rng)});
   return rays;
 }
 

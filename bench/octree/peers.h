@@ -27,22 +27,29 @@ using BPoint = bg::model::point<float, 3, bg::cs::cartesian>;
 using BBox = bg::model::box<BPoint>;
 using BSegment = bg::model::segment<BPoint>;
 
-inline BPoint ToB(Vector3 v) { return BPoint(v.x, v.y, v.z); }
-inline BBox ToB(const Bounds& b) { return BBox(ToB(b.Min()), ToB(b.Max())); }
-
-inline auto PushId(std::vector<int>& out) {
-  return boost::iterators::make_function_output_iterator([&out](const auto& v) { out.push_back(v.second); });
+inline BPoint ToB(Vector3 v) {
+  return BPoint(v.x, v.y, v.z);
+}
+inline BBox ToB(const Bounds& b) {
+  return BBox(ToB(b.Min()), ToB(b.Max()));
 }
 
-// Tree parameters for the benchmarks: the world cube, smallest node edge and looseness.
+inline auto PushId(std::vector<int>& out) {
+  return boost::iterators::make_function_output_iterator(
+      [&out](const auto& v) { out.push_back(v.second); });
+}
+
+// Tree parameters for the benchmarks: smallest node edge and looseness, chosen by sweeping
+// them on these data sets (the README gives the figures for other choices). The root is
+// the world cube of edge 1000.
 #ifndef HD_BENCH_BOX_MIN_NODE
-#define HD_BENCH_BOX_MIN_NODE 4.0f
+#define HD_BENCH_BOX_MIN_NODE 8.0f
 #endif
 #ifndef HD_BENCH_BOX_LOOSENESS
-#define HD_BENCH_BOX_LOOSENESS 1.25f
+#define HD_BENCH_BOX_LOOSENESS 1.1f
 #endif
 #ifndef HD_BENCH_POINT_MIN_NODE
-#define HD_BENCH_POINT_MIN_NODE 1.0f
+#define HD_BENCH_POINT_MIN_NODE 16.0f
 #endif
 constexpr float kBoxMinNode = HD_BENCH_BOX_MIN_NODE;
 constexpr float kBoxLooseness = HD_BENCH_BOX_LOOSENESS;
@@ -50,8 +57,8 @@ constexpr float kPointMinNode = HD_BENCH_POINT_MIN_NODE;
 
 struct BoundsOctreeImpl {
   static std::string Name() { return "octree"; }
-  octree::BoundsOctree<int> tree{kWorld, {kWorld / 2, kWorld / 2, kWorld / 2}, kBoxMinNode,
-                                 kBoxLooseness};
+  octree::BoundsOctree<int> tree{
+      kWorld, {kWorld / 2, kWorld / 2, kWorld / 2}, kBoxMinNode, kBoxLooseness};
   void Build(const std::vector<Bounds>& boxes) {
     for (int i = 0; i < static_cast<int>(boxes.size()); ++i) tree.Add(i, boxes[i]);
   }
@@ -67,7 +74,7 @@ struct BoundsRtreeImpl {
   using Value = std::pair<BBox, int>;
   static std::string Name() {
     return std::string(std::is_same_v<Params, bgi::quadratic<16>> ? "rtree_quadratic16"
-                                                                    : "rtree_rstar16") +
+                                                                  : "rtree_rstar16") +
            (kBulk ? "_bulk" : "");
   }
   bgi::rtree<Value, Params> tree;
@@ -75,7 +82,8 @@ struct BoundsRtreeImpl {
     if constexpr (kBulk) {
       std::vector<Value> values;
       values.reserve(boxes.size());
-      for (int i = 0; i < static_cast<int>(boxes.size()); ++i) values.emplace_back(ToB(boxes[i]), i);
+      for (int i = 0; i < static_cast<int>(boxes.size()); ++i)
+        values.emplace_back(ToB(boxes[i]), i);
       tree = bgi::rtree<Value, Params>(values.begin(), values.end());
     } else {
       for (int i = 0; i < static_cast<int>(boxes.size()); ++i) tree.insert(Value(ToB(boxes[i]), i));
@@ -122,7 +130,9 @@ struct PointOctreeImpl {
   void Build(const std::vector<Vector3>& points) {
     for (int i = 0; i < static_cast<int>(points.size()); ++i) tree.Add(i, points[i]);
   }
-  void Nearby(Vector3 p, float r, std::vector<int>& out) const { tree.GetNearbyNonAlloc(p, r, out); }
+  void Nearby(Vector3 p, float r, std::vector<int>& out) const {
+    tree.GetNearbyNonAlloc(p, r, out);
+  }
 };
 
 template <typename Params, bool kBulk>
@@ -134,10 +144,12 @@ struct PointRtreeImpl {
     if constexpr (kBulk) {
       std::vector<Value> values;
       values.reserve(points.size());
-      for (int i = 0; i < static_cast<int>(points.size()); ++i) values.emplace_back(ToB(points[i]), i);
+      for (int i = 0; i < static_cast<int>(points.size()); ++i)
+        values.emplace_back(ToB(points[i]), i);
       tree = bgi::rtree<Value, Params>(values.begin(), values.end());
     } else {
-      for (int i = 0; i < static_cast<int>(points.size()); ++i) tree.insert(Value(ToB(points[i]), i));
+      for (int i = 0; i < static_cast<int>(points.size()); ++i)
+        tree.insert(Value(ToB(points[i]), i));
     }
   }
   void Nearby(Vector3 p, float r, std::vector<int>& out) const {

@@ -23,14 +23,21 @@ const std::vector<Vector3>& QueryPoints() {
 }
 
 template <typename Impl>
-void RegisterFor() {
+void RegisterBuilds() {
   const std::string tail = "/points1m/" + Impl::Name();
-  benchmark::RegisterBenchmark(("add" + tail).c_str(), [](benchmark::State& s) {
-    BuildBenchmark<Impl>(s, Points());
-  })->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("add" + tail).c_str(),
+                               [](benchmark::State& s) { BuildBenchmark<Impl>(s, Points()); })
+      ->UseManualTime()
+      ->Iterations(2)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("bytes_per_entry" + tail).c_str(), [](benchmark::State& s) {
     MemoryBenchmark<Impl>(s, Points());
   })->Iterations(1);
+}
+
+template <typename Impl>
+void RegisterQueries() {
+  const std::string tail = "/points1m/" + Impl::Name();
   benchmark::RegisterBenchmark(("get_nearby_r10" + tail).c_str(), [](benchmark::State& s) {
     const Impl& impl = Built<Impl>(Points());
     std::vector<int> out;
@@ -43,11 +50,18 @@ void RegisterFor() {
 
 }  // namespace
 
-void RegisterPointBenchmarks() {
-  RegisterFor<PointOctreeImpl>();
-  RegisterFor<KdTreeImpl>();
-  RegisterFor<PointRtreeImpl<bgi::quadratic<16>, false>>();
-  RegisterFor<PointRtreeImpl<bgi::quadratic<16>, true>>();
+void RegisterPointQueries() {
+  RegisterQueries<PointOctreeImpl>();
+  RegisterQueries<KdTreeImpl>();
+  RegisterQueries<PointRtreeImpl<bgi::quadratic<16>, false>>();
+  RegisterQueries<PointRtreeImpl<bgi::quadratic<16>, true>>();
+}
+
+void RegisterPointBuilds() {
+  RegisterBuilds<PointOctreeImpl>();
+  RegisterBuilds<KdTreeImpl>();
+  RegisterBuilds<PointRtreeImpl<bgi::quadratic<16>, false>>();
+  RegisterBuilds<PointRtreeImpl<bgi::quadratic<16>, true>>();
 }
 
 }  // namespace hd::bench
