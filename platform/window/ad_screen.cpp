@@ -46,7 +46,7 @@ struct Box {
 GameObject* Widget(Engine& e, const std::string& name, GameObject& parent, const Box& b) {
   GameObject* o = e.CreateObject(name, &parent.transform());
   auto* r = o->AddComponent<UiRect>();
-  r->anchorMin = r->anchorMax = b.anchor;
+  r->anchorTopLeft = r->anchorBottomRight = b.anchor;
   r->position = b.position;
   r->size = b.size;
   return o;
@@ -68,8 +68,8 @@ void Label(GameObject& o, const std::string& text, float size, const glm::vec4& 
 void Stretch(GameObject& o) {
   auto* r = o.GetComponent<UiRect>();
   if (!r) r = o.AddComponent<UiRect>();
-  r->anchorMin = {0.0f, 0.0f};
-  r->anchorMax = {1.0f, 1.0f};
+  r->anchorTopLeft = {0.0f, 0.0f};
+  r->anchorBottomRight = {1.0f, 1.0f};
   r->size = {0.0f, 0.0f};
 }
 

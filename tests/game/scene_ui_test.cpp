@@ -84,8 +84,8 @@ TEST_F(SceneUiTest, PlayHidesTheMenuAndStartsTheRun) {
   Slider* steer = BullControl::inst ? BullControl::inst->_sliderPos.Get() : nullptr;
   ASSERT_NE(steer, nullptr);
   EXPECT_EQ(&steer->gameObject(), &At("Canvas/Game/SteerPad/Steer"));
-  EXPECT_FLOAT_EQ(steer->minValue, -3.5f);
-  EXPECT_FLOAT_EQ(steer->maxValue, 3.5f);
+  EXPECT_FLOAT_EQ(steer->minimum, -3.5f);
+  EXPECT_FLOAT_EQ(steer->maximum, 3.5f);
   EXPECT_EQ(Play("at 0 slider Canvas/Game/SteerPad/Steer 2.5\n", 1), "");
   EXPECT_NEAR(steer->value(), 2.5f, 0.02f);
 }
