@@ -1,6 +1,8 @@
 // Boxes: the hurdle power is taken first and the box gives way only while more than 2 is left.
 #include "game/box.h"
 
+#include <ostream>
+
 #include "obstacle_fixture.h"
 #include "platform/render/particle_system.h"
 
@@ -34,6 +36,9 @@ class BoxTest : public testing::RunTest {
 struct PowerCase {
   float power, hurdle, left;
   bool ends;
+  friend std::ostream& operator<<(std::ostream& o, const PowerCase& c) {
+    return o << "power " << c.power << " against " << c.hurdle;
+  }
 };
 
 class BoxPowerTest : public BoxTest, public ::testing::WithParamInterface<PowerCase> {};
