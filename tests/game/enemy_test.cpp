@@ -27,16 +27,16 @@ json EnemyObject(json fields, json extra = json::object()) {
   return Obj("Crowd", {}, json::array(), {{"children", {man}}});
 }
 
-json Marker(const std::string& name, float x) {
-  return Obj(name, {x, 0.9f, 0}, {BoxShape({0.2f, 2, 2})}, {{"tag", tag::LeftRight}});
+// A patrol end: a plain solid, or a trigger volume that nothing bumps into.
+json Marker(const std::string& name, float x, bool trigger = false) {
+  return Obj(name, {x, 0.9f, 0}, {BoxShape({0.2f, 2, 2}, trigger)}, {{"tag", tag::LeftRight}});
 }
 
 class EnemyTest : public testing::RunTest {
  protected:
-  void LoadPatrol(float staytime, float power = 20.0f) {
+  void LoadPatrol(float staytime, bool trigger_markers = false) {
     Load({EnemyObject({{"Moving_Ai", true}, {"_movespeed", 2.0f}, {"_staytime", staytime}}),
-          Marker("Left", -2.0f), Marker("Right", 2.0f)},
-         power);
+          Marker("Left", -2.0f, trigger_markers), Marker("Right", 2.0f, trigger_markers)});
     enemy = engine().FindBehaviour<Enemy>();
   }
   GameObject& Man() { return enemy->gameObject(); }
@@ -51,8 +51,10 @@ class EnemyTest : public testing::RunTest {
   Enemy* enemy = nullptr;
 };
 
-TEST_F(EnemyTest, PatrolsRightFirstPausesAtAMarkerThenTurnsBack) {
-  LoadPatrol(0.5f);
+class EnemyPatrolTest : public EnemyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EnemyPatrolTest, GoesRightFirstPausesAtAMarkerThenTurnsBack) {
+  LoadPatrol(0.5f, GetParam());
   RunFor(0.25);
   EXPECT_GT(X(), 0.4f) << "the first leg goes right";
   ASSERT_TRUE(UntilPaused());
@@ -75,6 +77,9 @@ TEST_F(EnemyTest, PatrolsRightFirstPausesAtAMarkerThenTurnsBack) {
   RunFor(0.6);
   EXPECT_FALSE(enemy->movingLeft());
 }
+
+INSTANTIATE_TEST_SUITE_P(Markers, EnemyPatrolTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Trigger" : "Solid"; });
 
 TEST_F(EnemyTest, AMarkerMetDuringThePauseIsIgnored) {
   LoadPatrol(0.5f);
