@@ -1,12 +1,18 @@
 #include "game/game_types.h"
 
 #include "game/audio_manager.h"
+#include "game/barrier.h"
+#include "game/box.h"
 #include "game/bull_control.h"
 #include "game/camera_follow.h"
 #include "game/camera_shake.h"
+#include "game/destroy_particle.h"
+#include "game/enemy.h"
+#include "game/fence_detection.h"
 #include "game/fighter.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
+#include "game/props_force.h"
 #include "game/start_scene.h"
 #include "game/ui_close.h"
 #include "game/weapon_caches.h"
@@ -26,6 +32,13 @@ void RegisterGameTypes() {
   r.Register<CameraShake>("CameraShake");
   r.Register<WeaponCaches>("WeaponCaches");
   r.Register<PanelCloser>("PanelCloser");
+  // Obstacles and roadside enemies.
+  r.Register<Barrier>("Barrier");
+  r.Register<Box>("Box");
+  r.Register<Fencedetection>("Fencedetection");
+  r.Register<Propsforce>("Propsforce");
+  r.Register<Destroy_particle>("Destroy_particle");
+  r.Register<Enemy>("Enemy");
 }
 
 }  // namespace hd::game

@@ -1,0 +1,35 @@
+#include "game/box.h"
+
+#include "game/bull_control.h"
+#include "game/run_steps.h"
+#include "game/vocab.h"
+#include "platform/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+
+namespace hd::game {
+
+void Box::OnTriggerEntry(Collider& other) {
+  Transform* body_object = transform().parent();
+  // A trigger cut loose from its body is inert.
+  if (!body_object || !run::IsPlayer(&other.gameObject())) return;
+  BullControl* bull = BullControl::inst.Get();
+  run::CameraKick();
+  run::HitFlash();
+  if (!bull) return;
+  bull->_bullPower -= _hurdlePower;
+  run::SoftImpactHaptic(*this);
+  if (bull->_bullPower > kKeepGoing) {
+    run::PlayOnCall(sound::Box);
+    auto* body = body_object->gameObject().GetComponent<RigidBody>();
+    if (body) body->ClearConstraints();
+    run::Push(body, kKnock);
+    run::HitAndRun();
+    engine().Destroy(&gameObject());
+  } else {
+    if (bull->hitparticle) bull->hitparticle->Play();
+    run::EndRun();
+  }
+}
+
+}  // namespace hd::game

@@ -1,0 +1,11 @@
+#include "game/destroy_particle.h"
+
+#include "platform/engine.h"
+
+namespace hd::game {
+
+void Destroy_particle::OnFirstFrame() {
+  engine().Destroy(&gameObject(), kLifetime);
+}
+
+}  // namespace hd::game

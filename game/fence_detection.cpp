@@ -1,0 +1,32 @@
+#include "game/fence_detection.h"
+
+#include "game/bull_control.h"
+#include "game/run_steps.h"
+#include "game/vocab.h"
+#include "platform/engine.h"
+#include "platform/physics/collider.h"
+
+namespace hd::game {
+
+void Fencedetection::OnTriggerEntry(Collider& other) {
+  if (!run::IsPlayer(&other.gameObject())) return;
+  BullControl* bull = BullControl::inst.Get();
+  run::CameraKick();
+  run::SoftImpactHaptic(*this);
+  run::HitFlash();
+  if (!bull) return;
+  bull->_bullPower -= _hurdlePower;
+  Transform* broken = transform().GetChild(0);
+  if (bull->_bullPower > kKeepGoing) {
+    run::HitAndRun();
+    if (broken) broken->gameObject().SetActive(true);
+    run::PlayOnCall(sound::Wood);
+    engine().Destroy(&gameObject());
+  } else {
+    run::EndRun();
+  }
+  // The broken fence outlives the fence; after a lost run it simply stays hidden.
+  if (broken) broken->SetParent(nullptr, true);
+}
+
+}  // namespace hd::game
