@@ -7,6 +7,7 @@
 #include "game/fighter.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
+#include "game/shop.h"
 #include "game/start_scene.h"
 #include "game/weapon_caches.h"
 #include "platform/reflect.h"
@@ -24,6 +25,7 @@ void RegisterGameTypes() {
   r.Register<CameraFollow>("CameraFollow");
   r.Register<CameraShake>("CameraShake");
   r.Register<WeaponCaches>("WeaponCaches");
+  r.Register<Shop>("Shop");
 }
 
 }  // namespace hd::game
