@@ -13,6 +13,7 @@ void Shop::Describe(TypeBuilder<Shop>& t) {
   t.Field("Blackbtn", &Shop::Blackbtn)
       .Field("Borderbtn", &Shop::Borderbtn)
       .Field("UnlockUiBtn", &Shop::UnlockUiBtn)
+      .Field("cointext", &Shop::cointext)
       .Operation("UnlockBtn", &Shop::UnlockBtn)
       .Operation("SelectCar", &Shop::SelectCar);
 }
@@ -53,6 +54,11 @@ void Shop::OnActivate() {
   const std::int32_t item = engine().profile().GetInt(key::Item);
   for (std::size_t n = 0; n < Borderbtn.size(); ++n)
     ShowBorder(n, static_cast<std::int32_t>(n) == item);
+  ShowCoin();
+}
+
+void Shop::ShowCoin() {
+  if (cointext) cointext->SetText(std::to_string(engine().profile().GetInt(key::Coin)));
 }
 
 void Shop::UnlockBtn() {
@@ -61,6 +67,7 @@ void Shop::UnlockBtn() {
   if (UnlockUiBtn) UnlockUiBtn->SetInteractable(false);
   StartSequence(randomBorder());
   p.SetInt(key::Coin, p.GetInt(key::Coin) - kUnlockPrice);
+  ShowCoin();
 }
 
 Sequence Shop::randomBorder() {

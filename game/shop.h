@@ -9,6 +9,7 @@
 #include "platform/reflect.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace hd::game {
 
@@ -23,6 +24,7 @@ class Shop : public Behaviour {
   std::vector<Ref<Image>> Borderbtn;  // per slot: the border, shown by activating its object
   std::vector<Ref<GameObject>> Lock;  // cover objects of the still locked slots, slot order
   Ref<Button> UnlockUiBtn;
+  Ref<Text> cointext;  // optional: shows the "Coin" balance
 
   static void Describe(TypeBuilder<Shop>& t);
   void OnCreate() override;
@@ -37,6 +39,7 @@ class Shop : public Behaviour {
   void ShowBorder(std::size_t slot, bool on);
   // Empties Lock and fills it again from the profile, showing or hiding each cover.
   void RebuildLock(bool hide_locked_borders);
+  void ShowCoin();
 };
 
 }  // namespace hd::game

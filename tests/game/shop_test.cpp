@@ -4,10 +4,12 @@
 
 #include "game/bull_control.h"
 #include "game/shop.h"
+#include "game/weapon_caches.h"
 #include "game/vocab.h"
 #include "game_fixture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace hd::game {
 namespace {
@@ -243,6 +245,59 @@ TEST_F(ShopTest, AButtonPressReachesTheShopWithItsSlotNumber) {
   engine().FindByPath("Panel")->SetActive(true);
   EXPECT_TRUE(engine().FindByPath("Panel/Pick7")->GetComponent<Button>()->Press());
   EXPECT_EQ(profile().GetInt(key::Item), 7);
+}
+
+// The shipped panel body: both shops wired to their widgets, buttons carrying slot numbers.
+TEST_F(GameTest, TheShippedPanelBindsBothShopsToTheirSlots) {
+  UseShippedAssets();
+  profile().SetInt(key::Coin, 800);
+  const json scene = {
+      {"objects",
+       {{{"name", "Canvas"},
+         {"components", {{{"type", "Canvas"}}}},
+         {"children",
+          {{{"name", "Shop"}, {"active", false}, {"children", {{{"template", "ui_shop"}}}}}}}}}}};
+  engine().LoadSceneFromJson(scene, "panel_scene.json", 1);
+  engine().Step();
+  engine().FindByPath("Canvas/Shop")->SetActive(true);
+  engine().Step();
+  Shop* shop = Shop::Instance.Get();
+  WeaponCaches* caches = WeaponCaches::inst.Get();
+  ASSERT_NE(shop, nullptr);
+  ASSERT_NE(caches, nullptr);
+  ASSERT_NE(engine().FindByPath("Canvas/Shop/ShopBody/Cash")->GetComponent<Text>(), nullptr);
+  EXPECT_EQ(shop->Blackbtn.size(), 9u);
+  EXPECT_EQ(shop->Borderbtn.size(), 9u);
+  for (auto& c : shop->Blackbtn) EXPECT_TRUE(c);
+  for (auto& b : shop->Borderbtn) EXPECT_TRUE(b);
+  ASSERT_TRUE(shop->cointext);
+  EXPECT_EQ(shop->cointext->GetText(), "800");
+  for (auto* list : {&caches->blackbtn, &caches->lockbtn}) {
+    ASSERT_EQ(list->size(), 6u);
+    for (auto& o : *list) EXPECT_TRUE(o);
+  }
+  EXPECT_EQ(caches->WeaponText.size(), 6u);
+  EXPECT_EQ(caches->WeaponPrice.size(), 6u);
+  EXPECT_EQ(caches->unlockbtnImg.size(), 6u);
+  const std::string skins = "Canvas/Shop/ShopBody/Skins/";
+  for (int n = 0; n < 9; ++n) {
+    auto* b =
+        engine().FindByPath(skins + "Slot" + std::to_string(n) + "/Tile")->GetComponent<Button>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->Press());
+    EXPECT_EQ(profile().GetInt(key::Item), n);
+  }
+  const std::string bulls = "Canvas/Shop/ShopBody/Bulls/";
+  for (int n : {5, 0}) {
+    auto* b =
+        engine().FindByPath(bulls + "Slot" + std::to_string(n) + "/Tile")->GetComponent<Button>();
+    ASSERT_NE(b, nullptr);
+    profile().SetInt(key::CachePurchased(n), 1);
+    EXPECT_TRUE(b->Press());
+    EXPECT_EQ(profile().GetInt(key::Item), n);
+  }
+  EXPECT_TRUE(engine().FindByPath(skins + "Unlock")->GetComponent<Button>()->Press());
+  EXPECT_EQ(shop->cointext->GetText(), "400");
 }
 
 // A completed level's payout credits the skin shop's balance with the cash.
