@@ -317,6 +317,7 @@ Sequence GameManager::cashtextanim() {
       Write(endcashtxt, std::to_string(count));
       ProfileStore& p = engine().profile();
       p.SetInt(key::Cash, p.GetInt(key::Cash) + n);
+      p.SetInt(key::Coin, p.GetInt(key::Coin) + 100);
       if (p.GetInt(key::Black) < 5) {
         Bull_imganim();
       } else {

@@ -13,6 +13,7 @@
 #include "game/game_manager.h"
 #include "game/level_manager.h"
 #include "game/props_force.h"
+#include "game/shop.h"
 #include "game/start_scene.h"
 #include "game/ui_close.h"
 #include "game/weapon_caches.h"
@@ -39,6 +40,7 @@ void RegisterGameTypes() {
   r.Register<Propsforce>("Propsforce");
   r.Register<Destroy_particle>("Destroy_particle");
   r.Register<Enemy>("Enemy");
+  r.Register<Shop>("Shop");
 }
 
 }  // namespace hd::game

@@ -1,0 +1,132 @@
+#include "game/weapon_caches.h"
+
+#include <string>
+
+#include "game/audio_manager.h"
+#include "game/bull_control.h"
+#include "game/game_manager.h"
+#include "game/vocab.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/profile_store.h"
+
+namespace hd::game {
+
+namespace {
+template <class T>
+T* At(const std::vector<Ref<T>>& list, std::size_t i) {
+  return i < list.size() ? list[i].Get() : nullptr;
+}
+void SetLabel(Text* t, const std::string& s) {
+  if (t) t->SetText(s);
+}
+void Show(GameObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
+}  // namespace
+
+void WeaponCaches::Describe(TypeBuilder<WeaponCaches>& t) {
+  t.Field("buyAlert", &WeaponCaches::buyAlert)
+      .Field("unlockbtnImg", &WeaponCaches::unlockbtnImg)
+      .Field("blackbtn", &WeaponCaches::blackbtn)
+      .Field("lockbtn", &WeaponCaches::lockbtn)
+      .Field("WeaponText", &WeaponCaches::WeaponText)
+      .Field("WeaponPrice", &WeaponCaches::WeaponPrice)
+      .Operation("PurchaseWeapons", &WeaponCaches::PurchaseWeapons)
+      .Operation("HideAlert", &WeaponCaches::HideAlert)
+      .Operation("cashanim", &WeaponCaches::cashanim);
+}
+
+void WeaponCaches::OnCreate() {
+  if (!inst) inst = this;
+  ProfileStore& p = engine().profile();
+  if (!p.HasKey(key::Black)) p.SetInt(key::Black, 0);
+}
+
+void WeaponCaches::OnFirstFrame() {
+  const ProfileStore& p = engine().profile();
+  // A released slot loses its cover; an unreleased one keeps whatever the scene gave it.
+  for (std::size_t n = 0; n < blackbtn.size(); ++n) {
+    if (n == 0 || p.GetInt(key::CacheUnlocked(static_cast<std::int32_t>(n))) == 1)
+      Show(blackbtn[n].Get(), false);
+  }
+  for (std::size_t n = 0; n < WeaponText.size(); ++n) {
+    if (n == 0 || p.GetInt(key::CachePurchased(static_cast<std::int32_t>(n))) == 1) {
+      SetLabel(WeaponText[n].Get(), "");
+      Show(At(lockbtn, n), false);
+    } else if (n < WeaponPrice.size()) {
+      SetLabel(WeaponText[n].Get(), std::to_string(WeaponPrice[n]));
+    }
+  }
+}
+
+void WeaponCaches::DressBull() {
+  BullControl* bull = BullControl::inst.Get();
+  if (!bull || !bull->bullmesh) return;
+  const std::int32_t item = engine().profile().GetInt(key::Item);
+  if (item < 0 || static_cast<std::size_t>(item) >= bull->bull_mat.size()) return;
+  if (Material* m = bull->bull_mat[static_cast<std::size_t>(item)].Get())
+    bull->bullmesh->SetMaterial(m);
+}
+
+void WeaponCaches::ShowAlert(const char* message) {
+  if (!buyAlert) return;
+  buyAlert->gameObject().SetActive(true);
+  buyAlert->SetText(message);
+}
+
+void WeaponCaches::PurchaseWeapons(int WeaponIndex) {
+  if (AudioManager* a = AudioManager::instance.Get()) a->Play(sound::Btn);
+  if (WeaponIndex < 0 || WeaponIndex >= kSlots) return;
+  ProfileStore& p = engine().profile();
+  const auto n = static_cast<std::size_t>(WeaponIndex);
+  // Any non-zero ownership value counts here; the game itself only ever stores 1.
+  if (WeaponIndex == 0 || p.GetInt(key::CachePurchased(WeaponIndex)) != 0) {
+    p.SetInt(key::Item, WeaponIndex);
+    DressBull();
+    return;
+  }
+  CancelScheduled("HideAlert");
+  HideAlert();
+  // A slot without a price in the scene data is not for sale (never handed out free).
+  if (n >= WeaponPrice.size()) return;
+  const std::int32_t price = WeaponPrice[n];
+  if (p.GetInt(key::Cash) < price) {
+    ShowAlert(kNoCash);
+  } else {
+    tempcash = p.GetInt(key::Cash);
+    p.SetInt(key::Cash, p.GetInt(key::Cash) - price);
+    ShowAlert(kBought);
+    p.SetInt(key::CachePurchased(WeaponIndex), 1);
+    p.SetInt(key::Item, WeaponIndex);
+    Show(At(lockbtn, n), false);
+    SetLabel(At(WeaponText, n), "");
+    StartSequence(cashtextanim());
+  }
+  Schedule("HideAlert", kAlertTime);
+}
+
+void WeaponCaches::HideAlert() {
+  if (buyAlert) buyAlert->gameObject().SetActive(false);
+}
+
+void WeaponCaches::cashanim() {
+  StartSequence(cashtextanim());
+}
+
+Sequence WeaponCaches::cashtextanim() {
+  // Counts the label down by one per step from the balance before the purchase, then shows
+  // the stored balance, whatever the price was.
+  for (int i = 0; i <= kCountdownSteps; ++i) {
+    co_await Wait(kCountdownWait);
+    GameManager* gm = GameManager::Inst.Get();
+    if (gm) SetLabel(gm->shopcashtext.Get(), std::to_string(tempcash - i));
+    if (i == kCountdownSteps && gm) {
+      const std::string cash = std::to_string(engine().profile().GetInt(key::Cash));
+      SetLabel(gm->totalcashtxt.Get(), cash);
+      SetLabel(gm->shopcashtext.Get(), cash);
+    }
+  }
+}
+
+}  // namespace hd::game
