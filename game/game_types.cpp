@@ -7,6 +7,7 @@
 #include "game/fighter.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
+#include "game/outline_blink.h"
 #include "game/start_scene.h"
 #include "game/weapon_caches.h"
 #include "platform/reflect.h"
@@ -24,6 +25,8 @@ void RegisterGameTypes() {
   r.Register<CameraFollow>("CameraFollow");
   r.Register<CameraShake>("CameraShake");
   r.Register<WeaponCaches>("WeaponCaches");
+  // The bull and its finishes.
+  r.Register<OutlineBlink>("OutlineBlink");
 }
 
 }  // namespace hd::game
