@@ -29,7 +29,6 @@ void Detach(Transform* child) {
   if (child) child->SetParent(nullptr, true);
 }
 
-
 // The object `levels` steps above the image, or null when the tree is shallower.
 GameObject* Above(const Ref<Image>& image, int levels) {
   if (!image) return nullptr;
