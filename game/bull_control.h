@@ -1,6 +1,7 @@
 #pragma once
-// The player's bull. This declares its instance slot and the run state that other behaviours
-// read and write; movement, steering and pickups come with the run.
+// The player's bull: its run state, the forward run and the steering toward the slider, the
+// horn scale and bars, the walk to the finish's middle point, the horn flash, and what it
+// picks up or enters along the course (bull_pickups.cpp).
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
@@ -19,6 +20,16 @@ namespace hd::game {
 class BullControl : public Behaviour {
  public:
   static inline Ref<BullControl> inst;
+
+  // The power bar is full at this power from the first physics step on; the horns grow with
+  // the same ratio.
+  static constexpr float kBarPower = 70.0f;
+  static constexpr float kHornBase = 0.6f;
+  static constexpr float kFinishWalkSpeed = 3.0f;
+  static constexpr float kDashSpeed = 14.0f;
+  static constexpr float kStandSpeed = 2.0f;
+  static constexpr float kDrinkPower = 10.0f;
+  static constexpr float kPackPower = 25.0f;
 
   Ref<Animator> anim;
   Ref<GameObject> _horns;
@@ -43,6 +54,30 @@ class BullControl : public Behaviour {
 
   static void Describe(TypeBuilder<BullControl>& t);
   void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnPhysicsStep(float dt) override;
+  void OnTriggerEntry(Collider& other) override;
+
+  // Distance to the level's finish point, measured before the first frame.
+  float finishDistance() const { return dis; }
+  // The point of the walk after the finish line (empty before it).
+  Transform* walkTarget() const { return midpoint.Get(); }
+
+ private:
+  void Run(float dt);
+  void WalkToMidpoint(float dt);
+  void ShowCash();
+
+  // The course triggers, one per kind of entered object (bull_pickups.cpp).
+  void TakeDrink(GameObject& o);
+  void TakeDrinkPack(GameObject& o);
+  void TakeCash(GameObject& o);
+  void EnterFinish(GameObject& o);
+  void EnterBoxFinish();
+  void EnterMidPoint(GameObject& o);
+
+  Ref<Transform> midpoint;
+  float dis = 0.0f;
 };
 
 }  // namespace hd::game

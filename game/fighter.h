@@ -1,6 +1,7 @@
 #pragma once
-// The final fighter. This holds its instance slot and the fields other behaviours reach; the
-// fight itself comes with the fight behaviour.
+// The final fighter: walks up to the bull standing at the finish, starts the tap contest on
+// touching it, drains the bull's fighting power while they touch, and carries out the bull's
+// defeat. The player's half of the contest is the game manager's "TapTap" command.
 #include "platform/animator.h"
 #include "platform/component.h"
 #include "platform/reflect.h"
@@ -12,6 +13,9 @@ namespace hd::game {
 class Fighter : public Behaviour {
  public:
   static inline Ref<Fighter> inst;
+  static constexpr float kApproachSpeed = 7.0f;  // units per second
+  static constexpr float kDrainRate = 10.0f;     // fighting power per second of contact
+
   Ref<Animator> anim;
   Ref<Transform> targetpos;
   Ref<Image> _Hslider;
@@ -26,6 +30,16 @@ class Fighter : public Behaviour {
   void OnCreate() override {
     if (!inst) inst = this;
   }
+  void OnFrame(float dt) override;
+  void OnContactStart(const Contact& contact) override;
+  void OnContactStay(const Contact& contact) override;
+
+  // The approach is over (the first touch of the bull ends it for good).
+  bool stopped() const { return checkstop; }
+
+ private:
+  void BullLoses();
+  bool checkstop = false;
 };
 
 }  // namespace hd::game

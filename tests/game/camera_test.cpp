@@ -51,7 +51,11 @@ TEST_F(CameraTest, SmoothSpeedOneSnapsAndZeroNeverMoves) {
   GameManager::_startlevel = true;
   engine().Step();
   engine().Step();  // at least one physics step
-  EXPECT_TRUE(Near(T().position(), {0, 5, 2})) << "x stays, y and z follow bull + offset";
+  // The bull runs on while the camera follows it.
+  const glm::vec3 bull = BullControl::inst->transform().position();
+  EXPECT_GT(bull.z, 10.0f);
+  EXPECT_TRUE(Near(T().position(), {0, bull.y + 4, bull.z - 8}))
+      << "x stays, y and z follow bull + offset";
   EXPECT_TRUE(SameRotation(T().rotation(), QuatFromEuler({15, 0, 0})));
 
   Load(0.0f, false);

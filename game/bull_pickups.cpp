@@ -1,0 +1,128 @@
+// What the bull does on entering a course trigger: power items, cash and the three finish
+// volumes. Each test runs on its own, in a fixed order, so one object may match several.
+#include <string>
+
+#include "game/audio_manager.h"
+#include "game/bull_control.h"
+#include "game/camera_follow.h"
+#include "game/game_manager.h"
+#include "game/vocab.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/profile_store.h"
+
+namespace hd::game {
+
+namespace {
+
+AudioManager* Audio() {
+  return AudioManager::instance.Get();
+}
+
+Transform* FirstChild(GameObject& o) {
+  return o.transform().GetChild(0);
+}
+
+// Leaves the child where it is in the world while its parent goes.
+void Detach(Transform* child) {
+  if (child) child->SetParent(nullptr, true);
+}
+
+// The object `levels` steps above the image, or null when the tree is shallower.
+GameObject* Above(const Ref<Image>& image, int levels) {
+  if (!image) return nullptr;
+  Transform* t = &image->transform();
+  for (int i = 0; i < levels && t; ++i) t = t->parent();
+  return t ? &t->gameObject() : nullptr;
+}
+
+GameObject* GameUi() {
+  GameManager* gm = GameManager::Inst.Get();
+  return gm ? gm->game_ui.Get() : nullptr;
+}
+
+}  // namespace
+
+void BullControl::OnTriggerEntry(Collider& other) {
+  GameObject& o = other.gameObject();
+  // The bull has a second solid collider for the fight; an item the first one has already
+  // taken this frame is gone as far as the run is concerned.
+  if (o.destroyPending()) return;
+  if (o.CompareTag(tag::Drink)) TakeDrink(o);
+  if (o.CompareTag(tag::DrinkPack)) TakeDrinkPack(o);
+  if (o.CompareTag(tag::Cash)) TakeCash(o);
+  if (o.CompareTag(tag::Finish)) EnterFinish(o);
+  if (o.CompareTag(tag::BoxFinish)) EnterBoxFinish();
+  if (o.name() == name::MidPoint) EnterMidPoint(o);
+}
+
+void BullControl::TakeDrink(GameObject& o) {
+  HornFlash(_pickcolor);
+  Detach(FirstChild(o));
+  if (AudioManager* a = Audio()) a->PlayOnCall(sound::Can);
+  if (_bullPower < engine().profile().GetFloat(key::TotalPower)) _bullPower += kDrinkPower;
+  engine().Destroy(&o);
+}
+
+void BullControl::TakeDrinkPack(GameObject& o) {
+  HornFlash(_pickcolor);
+  Transform* burst = FirstChild(o);
+  if (burst) burst->gameObject().SetActive(true);
+  Detach(burst);
+  if (AudioManager* a = Audio()) a->PlayOnCall(sound::Can);
+  if (_bullPower < engine().profile().GetFloat(key::TotalPower)) _bullPower += kPackPower;
+  engine().Destroy(&o);
+}
+
+void BullControl::TakeCash(GameObject& o) {
+  if (AudioManager* a = Audio()) a->PlayOnCall(sound::Cash);
+  Transform* burst = FirstChild(o);
+  if (burst) burst->gameObject().SetActive(true);
+  Detach(burst);
+  collectcash += 1;
+  ShowCash();
+  engine().Destroy(&o);
+}
+
+void BullControl::EnterFinish(GameObject& o) {
+  if (AudioManager* a = Audio()) {
+    a->Stop(sound::Run);
+    a->Play(sound::Crowd);
+  }
+  transform().SetEulerAngles(glm::vec3(0.0f));
+  GameManager::_startlevel = false;
+  midpoint = FirstChild(o);
+  _speed_forward = kFinishWalkSpeed;
+  checkfinish = true;
+  if (anim) {
+    anim->SetBool(anim::Run, false);
+    anim->SetTrigger(anim::Walk);
+  }
+  if (GameObject* panel = Above(healthbar, 1)) panel->SetActive(false);
+}
+
+void BullControl::EnterBoxFinish() {
+  _speed_forward = kDashSpeed;
+  if (AudioManager* a = Audio()) a->ChangePitch(sound::Run, 1.3f);
+  CheckBarrier_finish = true;
+  if (GameObject* hud = Above(healthbar, 3)) hud->SetActive(false);
+  if (CameraFollow* cam = CameraFollow::inst.Get()) cam->CameraOnFinish = true;
+  if (GameObject* ui = GameUi()) ui->SetActive(false);
+}
+
+void BullControl::EnterMidPoint(GameObject& o) {
+  if (Transform* fighter = FirstChild(o)) fighter->gameObject().SetActive(true);
+  if (GameObject* ui = GameUi()) ui->SetActive(false);
+  if (CameraFollow* cam = CameraFollow::inst.Get()) {
+    cam->CameraOnFinish = true;
+    cam->Object = &o.transform();
+  }
+  _speed_forward = kStandSpeed;
+  checkfinish = false;
+  if (anim) anim->SetBool(anim::IdleOnlast, true);
+  transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  if (auto* box = gameObject().GetComponent<BoxCollider>()) box->SetEnabled(false);
+}
+
+}  // namespace hd::game

@@ -1,0 +1,93 @@
+#include "game/fighter.h"
+
+#include "game/audio_manager.h"
+#include "game/bull_control.h"
+#include "game/game_manager.h"
+#include "game/move_math.h"
+#include "platform/engine.h"
+#include "game/vocab.h"
+#include "platform/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/contact.h"
+
+namespace hd::game {
+
+namespace {
+
+bool IsBull(const Contact& c) {
+  return c.gameObject && c.gameObject->CompareTag(tag::Player);
+}
+
+void ShowParent(const Ref<Image>& image, bool on) {
+  if (!image) return;
+  if (Transform* p = image->transform().parent()) p->gameObject().SetActive(on);
+}
+
+void Show(const Ref<GameObject>& o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+}  // namespace
+
+void Fighter::OnFrame(float dt) {
+  if (checkstop || !targetpos) return;
+  transform().SetPosition(
+      MoveTowards(transform().position(), targetpos->position(), kApproachSpeed * dt));
+}
+
+void Fighter::OnContactStart(const Contact& contact) {
+  if (!IsBull(contact)) return;
+  ShowParent(_Hslider, true);
+  BullControl* bull = BullControl::inst.Get();
+  if (bull && bull->anim) {
+    bull->anim->SetBool(anim::Fight, true);
+    bull->anim->SetBool(anim::IdleOnlast, false);
+  }
+  if (anim) {
+    anim->SetBool(anim::FighterRun, false);
+    anim->SetBool(anim::Push, true);
+  }
+  if (GameManager* gm = GameManager::Inst.Get()) Show(gm->taptap_ui, true);
+  if (bull) ShowParent(bull->fighting_bar, true);
+  checkstop = true;
+}
+
+void Fighter::OnContactStay(const Contact& contact) {
+  if (!IsBull(contact)) return;
+  // A pair reported in the step that switched the capsule off has already settled the fight.
+  auto* capsule = gameObject().GetComponent<CapsuleCollider>();
+  if (capsule && !capsule->enabled()) return;
+  BullControl* bull = BullControl::inst.Get();
+  if (!bull) return;
+  if (bull->_fightingPower > 1.0f) {
+    bull->_fightingPower -= kDrainRate * engine().fixedDeltaTime();
+    if (bull->fighting_bar) bull->fighting_bar->SetFillAmount(bull->_fightingPower / 100.0f);
+    return;
+  }
+  BullLoses();
+}
+
+void Fighter::BullLoses() {
+  if (AudioManager* a = AudioManager::instance.Get()) a->Play(sound::Death);
+  if (anim) {
+    anim->SetBool(anim::Push, false);
+    anim->SetBool(anim::FighterIdle, true);
+  }
+  BullControl* bull = BullControl::inst.Get();
+  if (bull && bull->anim) {
+    bull->anim->SetBool(anim::Fight, false);
+    bull->anim->SetTrigger(anim::Death2);
+  }
+  if (bull) ShowParent(bull->fighting_bar, false);
+  ShowParent(_Hslider, false);
+  GameManager* gm = GameManager::Inst.Get();
+  if (gm) {
+    Show(gm->game_ui, false);
+    Show(gm->taptap_ui, false);
+  }
+  if (auto* capsule = gameObject().GetComponent<CapsuleCollider>()) capsule->SetEnabled(false);
+  GameManager::overlevel = true;
+  if (gm) gm->lvlcomplete_fail();
+}
+
+}  // namespace hd::game

@@ -1,0 +1,110 @@
+// What the bull takes and enters along the course: the power cap, cash counted per object,
+// the finish line, the barrier run-up and the middle point, alone and together.
+#include "bull_fixture.h"
+#include "game/fighter.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/text.h"
+
+namespace hd::game {
+namespace {
+
+using nlohmann::json;
+using testing::BullTest;
+
+// A bare trigger volume of the given tag and name, with the first child the run relies on.
+json Volume(const std::string& name, const std::string& tag, float z, json first_child) {
+  json o = {{"name", name},
+            {"position", {0, 0, z}},
+            {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {6, 4, 1}}}}},
+            {"children", {first_child}}};
+  if (!tag.empty()) o["tag"] = tag;
+  return o;
+}
+
+TEST_F(BullTest, PowerItemsAddOnlyBelowTheCapAndAreAlwaysTaken) {
+  struct Case {
+    const char* item;
+    float power, after;
+  };
+  for (const Case c : {Case{"drink", 95, 105}, Case{"drinkpack", 95, 120}, Case{"drink", 100, 100},
+                       Case{"drinkpack", 100, 100}, Case{"drink", 130, 130}}) {
+    Load({Copy(c.item, "Item", {0.5f, 0, 3})});
+    Transform* first = At("Course/Item")->transform().GetChild(0);
+    ASSERT_NE(first, nullptr);
+    Ref<GameObject> child = &first->gameObject();
+    bull->_bullPower = c.power;
+    StartRun();
+    StepPhysics(12);  // 9 units/s: the bull's front reaches the item's volume
+    EXPECT_FLOAT_EQ(bull->_bullPower, c.after) << c.item << " at " << c.power;
+    EXPECT_EQ(At("Course/Item"), nullptr) << c.item << " removed";
+    ASSERT_TRUE(child) << "the first child outlives the item";
+    EXPECT_EQ(child->transform().parent(), nullptr);
+    EXPECT_NEAR(child->transform().position().x, 0.5f, 1e-5f) << "left where it was";
+    if (std::string(c.item) == "drinkpack") {
+      EXPECT_TRUE(child->activeSelf()) << "the pack's sparkle is switched on";
+    }
+  }
+}
+
+TEST_F(BullTest, TwoCashObjectsEnteredInOneStepBothCount) {
+  Load({Copy("cash", "CashL", {-0.3f, 0, 3}), Copy("cash", "CashR", {0.3f, 0, 3})});
+  Ref<GameObject> burst_l = &At("Course/CashL")->transform().GetChild(0)->gameObject();
+  StartRun();
+  int steps = 0;
+  while (bull->collectcash == 0 && steps++ < 50) StepPhysics();
+  EXPECT_EQ(bull->collectcash, 2) << "both in the same step";
+  EXPECT_EQ(GameManager::Inst->collectcashtxt->GetText(), "2");
+  engine().Step();
+  EXPECT_EQ(At("Course/CashL"), nullptr);
+  EXPECT_EQ(At("Course/CashR"), nullptr);
+  ASSERT_TRUE(burst_l);
+  EXPECT_TRUE(burst_l->activeSelf()) << "the burst is switched on and set free";
+  StepPhysics(20);
+  EXPECT_EQ(bull->collectcash, 2) << "nothing counts twice";
+}
+
+TEST_F(BullTest, FinishAndMidPointOnOneObjectLeaveTheBullStanding) {
+  json both = Volume("MidPoint", tag::Finish, 3,
+                     {{"name", "Spot"}, {"position", {0, 0, 5}}, {"active", false}});
+  Load({both});
+  StartRun();
+  StepPhysics(12);
+  EXPECT_FALSE(bull->checkfinish);
+  EXPECT_FALSE(GameManager::_startlevel);
+  EXPECT_FLOAT_EQ(bull->_speed_forward, 2.0f);
+  EXPECT_TRUE(At("Course/MidPoint/Spot")->activeSelf()) << "the fighter's slot is switched on";
+  EXPECT_FALSE(bull->gameObject().GetComponent<BoxCollider>()->enabled());
+  EXPECT_TRUE(bull->anim->GetBool(anim::IdleOnlast));
+  EXPECT_TRUE(CameraFollow::inst->CameraOnFinish);
+  EXPECT_EQ(CameraFollow::inst->Object.Get(), &At("Course/MidPoint")->transform());
+  EXPECT_FALSE(At("UI/Game")->activeSelf());
+  const glm::vec3 standing = T().position();
+  StepPhysics(30);
+  EXPECT_EQ(T().position(), standing) << "no walk and no run";
+}
+
+TEST_F(BullTest, AMidPointWithoutAFinishLineLeavesTheBullRunningAt2) {
+  Load({Volume("MidPoint", "", 3, {{"name", "Spot"}, {"active", false}})});
+  bull->_speed_leftright = 5.0f;
+  StartRun();
+  StepPhysics(12);
+  ASSERT_FLOAT_EQ(bull->_speed_forward, 2.0f);
+  const glm::vec3 before = T().position();
+  Steer().SetValue(2.0f);
+  StepPhysics();
+  EXPECT_NEAR(T().position().z - before.z, 2.0f * 0.02f, 1e-5f);
+  EXPECT_GT(T().position().x, before.x) << "steering still on";
+}
+
+TEST_F(BullTest, AfterTheRunUpTheBarAndTheRunInterfaceStayHidden) {
+  Load({Copy("barrier_finish", "Finish", {0, 0, 23}), Copy("drink", "Drink", {0, 0, 8})});
+  StartRun();
+  StepPhysics(60);
+  ASSERT_TRUE(bull->CheckBarrier_finish);
+  EXPECT_EQ(At("Course/Drink"), nullptr) << "items are still taken during the dash";
+  EXPECT_FALSE(At("Bull/Hud")->activeSelf());
+  EXPECT_FALSE(At("UI/Game")->activeSelf());
+}
+
+}  // namespace
+}  // namespace hd::game

@@ -1,0 +1,76 @@
+// The shipped templates of the bull, its pickups and the finishes hold what the run relies on.
+#include "bull_fixture.h"
+#include "game/fighter.h"
+#include "game/outline_blink.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+
+namespace hd::game {
+namespace {
+
+using testing::BullTest;
+
+TEST_F(BullTest, TheBullCarriesEverythingItsBehaviourPointsAt) {
+  Load();
+  EXPECT_EQ(bull->gameObject().tag(), tag::Player);
+  ASSERT_GE(bull->bull_mat.size(), 6u) << "a material for every skin";
+  for (const auto& m : bull->bull_mat) EXPECT_TRUE(m);
+  EXPECT_TRUE(bull->anim);
+  EXPECT_TRUE(bull->healthbar);
+  EXPECT_TRUE(bull->fighting_bar);
+  EXPECT_TRUE(bull->hitparticle);
+  EXPECT_TRUE(bull->bullmesh);
+  EXPECT_NE(bull->_horns->transform().GetChild(0)->gameObject().GetComponent<OutlineBlink>(),
+            nullptr);
+  auto* body = bull->gameObject().GetComponent<RigidBody>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(body->isKinematic);
+  EXPECT_NE(bull->gameObject().GetComponent<BoxCollider>(), nullptr);
+  EXPECT_NE(bull->gameObject().GetComponentInChildren<CapsuleCollider>(), nullptr)
+      << "the collider that stays for the fight";
+  EXPECT_NE(bull->healthbar->transform().parent()->parent()->parent(), &bull->transform())
+      << "the run-up hides the bar's interface, not the bull";
+}
+
+TEST_F(BullTest, TheSkinFromTheProfileDressesTheBody) {
+  profile().SetInt(key::Item, 3);
+  Load();
+  EXPECT_EQ(bull->bullmesh->GetMaterial(), bull->bull_mat[3].Get());
+}
+
+TEST_F(BullTest, PickupsAreTaggedTriggersWithTheirFirstChild) {
+  for (const char* name : {"drink", "drinkpack", "cash"}) {
+    Load({Copy(name, "Item", {0, 0, 30})});
+    GameObject* item = At("Course/Item");
+    auto* volume = item->GetComponent<BoxCollider>();
+    ASSERT_NE(volume, nullptr) << name;
+    EXPECT_TRUE(volume->isTrigger) << name;
+    EXPECT_NE(item->transform().GetChild(0), nullptr) << name;
+  }
+}
+
+TEST_F(BullTest, TheLevelSetUpFindsTheFighterInThePlacedFightFinish) {
+  nlohmann::json scene = nlohmann::json::parse(R"({"objects": [
+    {"name": "GM", "components": [{"type": "GameManager"}]},
+    {"name": "L0", "active": false, "children": [{"name": "End", "position": [0, 0, 40]}]},
+    {"name": "LM", "components": [{"type": "LevelManager", "testing": true,
+      "barrier_finish": "barrier_finish", "onfight_finish": "onfight_finish",
+      "levels": [{"end_onfight": true, "levelObj": "L0", "finishpoint": "L0/End"}]}]}]})");
+  profile().SetInt(key::LevelText, 1);
+  engine().LoadSceneFromJson(scene, "set-up test", 1);
+  engine().Step();
+  Fighter* f = GameManager::Inst->fight_instance.Get();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->gameObject().activeSelf());
+  EXPECT_TRUE(f->targetpos);
+  EXPECT_TRUE(f->_Hslider);
+  EXPECT_GT(f->manpower, 1.0f);
+  EXPECT_NE(f->gameObject().GetComponent<CapsuleCollider>(), nullptr);
+  GameObject* line = engine().FindActiveByName("Finish");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->tag(), tag::Finish);
+  EXPECT_NE(line->transform().GetChild(0), nullptr) << "the walk target";
+}
+
+}  // namespace
+}  // namespace hd::game

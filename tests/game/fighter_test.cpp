@@ -1,0 +1,96 @@
+// The final fight through the shipped fight finish: the walk to the middle point, the
+// fighter's approach, the contest start, the drain and the bull's defeat.
+#include "bull_fixture.h"
+#include "game/fighter.h"
+#include "platform/physics/collider.h"
+
+namespace hd::game {
+namespace {
+
+using testing::BullTest;
+
+class FightTest : public BullTest {
+ protected:
+  // The fight finish 20 ahead of the bull: its finish line at z 8, the middle point at 20.
+  void LoadFight() {
+    Load({Copy("onfight_finish", "Fight", {0, 0, 20})});
+    fighter =
+        At("Course/Fight/MidPoint")->transform().GetChild(0)->gameObject().GetComponent<Fighter>();
+    ASSERT_NE(fighter, nullptr);
+    GameManager::Inst->fight_instance = fighter;
+    bull->_fightingPower = 100.0f;
+    StartRun();
+  }
+  // Runs until the fight has started, at most `limit` physics steps.
+  void RunToContact(int limit = 2000) {
+    for (int i = 0; i < limit && !fighter->stopped(); ++i) StepPhysics();
+    ASSERT_TRUE(fighter->stopped());
+  }
+  GameObject& FighterObject() { return fighter->gameObject(); }
+  Fighter* fighter = nullptr;
+};
+
+TEST_F(FightTest, TheFighterWaitsHiddenThenWalksUpAt7UnitsPerSecond) {
+  LoadFight();
+  EXPECT_FALSE(FighterObject().activeInHierarchy());
+  for (int i = 0; i < 1000 && !FighterObject().activeInHierarchy(); ++i) StepPhysics();
+  ASSERT_TRUE(FighterObject().activeInHierarchy()) << "switched on at the middle point";
+  EXPECT_FALSE(bull->checkfinish);
+  engine().Step();  // its first frame
+  const glm::vec3 before = FighterObject().transform().position();
+  engine().RunFrames(6);
+  EXPECT_NEAR(glm::length(FighterObject().transform().position() - before), 7.0f * 6 / 60, 1e-4f);
+}
+
+TEST_F(FightTest, TouchingTheBullStartsTheContestAndStopsTheApproachForGood) {
+  LoadFight();
+  RunToContact();
+  EXPECT_TRUE(bull->anim->GetBool(anim::Fight));
+  EXPECT_FALSE(bull->anim->GetBool(anim::IdleOnlast));
+  EXPECT_TRUE(fighter->anim->GetBool(anim::Push));
+  EXPECT_TRUE(At("UI/Tap")->activeSelf());
+  EXPECT_TRUE(At("Bull/Hud/FightBar")->activeSelf());
+  EXPECT_TRUE(fighter->_Hslider->transform().parent()->gameObject().activeSelf());
+  const glm::vec3 stopped_at = FighterObject().transform().position();
+  engine().RunFrames(30);
+  EXPECT_EQ(FighterObject().transform().position(), stopped_at);
+}
+
+TEST_F(FightTest, TheDrainFrom100LastsAbout99SecondsThenTheBullLoses) {
+  LoadFight();
+  RunToContact();
+  const double start = engine().time();
+  while (!GameManager::overlevel && engine().time() - start < 20) engine().Step();
+  ASSERT_TRUE(GameManager::overlevel);
+  EXPECT_NEAR(engine().time() - start, 9.9, 0.05);
+  EXPECT_LE(bull->_fightingPower, 1.0f);
+  EXPECT_GT(bull->_fightingPower, 1.0f - 10 * 0.02f - 1e-4f) << "one step below 1 at most";
+  EXPECT_FLOAT_EQ(bull->fighting_bar->fillAmount(), bull->_fightingPower / 100.0f);
+  EXPECT_FALSE(FighterObject().GetComponent<CapsuleCollider>()->enabled());
+  EXPECT_TRUE(fighter->anim->GetBool(anim::FighterIdle));
+  EXPECT_FALSE(bull->anim->GetBool(anim::Fight));
+  EXPECT_FALSE(At("Bull/Hud/FightBar")->activeSelf());
+  EXPECT_FALSE(At("UI/Tap")->activeSelf());
+  EXPECT_FALSE(At("UI/Game")->activeSelf());
+  EXPECT_FLOAT_EQ(bull->_speed_forward, 0.0f) << "the level ended";
+  const float after = bull->_fightingPower;
+  StepPhysics(20);
+  EXPECT_EQ(bull->_fightingPower, after) << "the contact has ended";
+}
+
+TEST_F(FightTest, AContactThatBreaksOffAndReturnsStartsTheContestAgain) {
+  LoadFight();
+  RunToContact();
+  At("Course/Fight/FightHud/ManBar")->SetActive(false);
+  auto* capsule = FighterObject().GetComponent<CapsuleCollider>();
+  capsule->SetEnabled(false);
+  StepPhysics(2);
+  const glm::vec3 at = FighterObject().transform().position();
+  capsule->SetEnabled(true);
+  StepPhysics(2);
+  EXPECT_TRUE(At("Course/Fight/FightHud/ManBar")->activeSelf()) << "start-of-contact steps again";
+  EXPECT_EQ(FighterObject().transform().position(), at) << "no new approach";
+}
+
+}  // namespace
+}  // namespace hd::game
