@@ -24,7 +24,9 @@ namespace hd::app {
 
 namespace {
 
-extern "C" void OnStopSignal(int) { RequestStop(); }
+extern "C" void OnStopSignal(int) {
+  RequestStop();
+}
 
 // Every scene and template is built once, with no hooks, before anything runs: a broken file
 // stops the launch before the profile is even opened.

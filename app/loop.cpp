@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "platform/engine.h"
+#include "platform/services/service_hub.h"
+#include "platform/window/ad_screen.h"
 #include "platform/ui/ui_input.h"
 #include "platform/window/window_runner.h"
 
@@ -34,7 +36,9 @@ int RunHeadless(Engine& engine, const AppOptions& options, std::optional<InputSc
 
 }  // namespace
 
-void RequestStop() { g_stop = true; }
+void RequestStop() {
+  g_stop = true;
+}
 
 int RunEngine(Engine& engine, const AppOptions& options, std::optional<InputScript> script,
               std::ostream& out, std::ostream& err) {
@@ -55,7 +59,13 @@ int RunEngine(Engine& engine, const AppOptions& options, std::optional<InputScri
   } else {
     WindowOptions w;
     w.script = std::move(script);
+    w.frames = static_cast<int>(options.frames.value_or(0));
+    // In a window the house advert is a real screen the player closes.
+    AdScreen ad_screen(engine);
+    ServiceHub* hub = engine.FindSystem<ServiceHub>();
+    if (hub) hub->SetAdPresenter(&ad_screen);
     status = RunWindowed(engine, w);
+    if (hub) hub->SetAdPresenter(nullptr);
   }
   if (engine.failed()) {
     err << "horndash: stopped: " << engine.failure() << "\n";

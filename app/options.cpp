@@ -88,7 +88,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (flag == "--bench-frames") {
       std::int64_t n = 0;
       if (!value(v)) return fail("--bench-frames needs a number of frames");
-      if (!ParseInt(v, n) || n <= 0) return fail("--bench-frames: '" + v + "' is not a frame count");
+      if (!ParseInt(v, n) || n <= 0)
+        return fail("--bench-frames: '" + v + "' is not a frame count");
       r.options.bench_frames = n;
     } else if (flag == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a PNG file name");
