@@ -162,7 +162,11 @@ TEST_F(FlowTest, APayoutOf12ShowsThirteenLabelsAndAddsTheCashOnce) {
   // 13 waits of 0.08 s (1.04 s); each ends on the first frame after it, 5 frames at 60 Hz.
   EXPECT_EQ(gaps, std::vector<std::int64_t>(13, 5));
   EXPECT_EQ(profile().GetInt("Cash"), 12);
+  // "Black" 5: no bar fill; the next button and the advert follow the count directly.
   EXPECT_TRUE(Shown("UI/Complete/Next"));
+  EXPECT_FALSE(Src("barfill").isPlaying());
+  EXPECT_FLOAT_EQ(At("UI/Complete/Bar")->GetComponent<Image>()->fillAmount(), 0.0f);
+  EXPECT_EQ(hub_->house_ads()->shows(), 1);
 }
 
 TEST_F(FlowTest, TheFourthBarFillUnlocksTheNextCacheItem) {
