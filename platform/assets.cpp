@@ -6,8 +6,16 @@
 namespace hd {
 
 std::filesystem::path AssetLibrary::DefaultRoot() {
-  const std::filesystem::path source = HORNDASH_SOURCE_ASSETS;
   std::error_code ec;
+  // An installed binary finds its assets beside it, wherever the prefix was moved to, even
+  // when the tree it was built from is still around with assets of another version.
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path beside =
+        (exe.parent_path() / HORNDASH_INSTALLED_ASSETS_FROM_BIN).lexically_normal();
+    if (std::filesystem::is_directory(beside / "scenes", ec)) return beside;
+  }
+  const std::filesystem::path source = HORNDASH_SOURCE_ASSETS;
   if (std::filesystem::is_directory(source / "scenes", ec)) return source;
   return HORNDASH_INSTALLED_ASSETS;
 }

@@ -31,7 +31,9 @@ class AssetLibrary {
   explicit AssetLibrary(std::filesystem::path root) : root_(std::move(root)) {}
 
   const std::filesystem::path& root() const { return root_; }
-  // The default assets folder: the source tree's for a build tree, else the installed one.
+  // The default assets folder: the installed one beside the running binary
+  // (BIN/../share/horndash/assets), else the source tree's for a build tree, else the one
+  // under the configured install prefix.
   static std::filesystem::path DefaultRoot();
 
   void AddScene(int index, nlohmann::json scene, std::string where);
