@@ -20,18 +20,35 @@ std::filesystem::path AssetLibrary::DefaultRoot() {
   return HORNDASH_INSTALLED_ASSETS;
 }
 
+void AssetLibrary::CheckNesting(const nlohmann::json& data, const std::string& where) {
+  constexpr int kMaxDepth = 256;
+  std::vector<std::pair<const nlohmann::json*, int>> todo{{&data, 1}};
+  while (!todo.empty()) {
+    const auto [value, depth] = todo.back();
+    todo.pop_back();
+    if (!value->is_structured()) continue;
+    if (depth > kMaxDepth)
+      throw SceneError(where + ": nests arrays and objects more than " + std::to_string(kMaxDepth) +
+                       " levels deep");
+    for (const auto& element : *value) todo.emplace_back(&element, depth + 1);
+  }
+}
+
 std::shared_ptr<const nlohmann::json> AssetLibrary::ReadJson(const std::filesystem::path& file,
                                                              const std::string& where) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw SceneError(where + ": cannot be read (missing or not readable)");
   std::ostringstream text;
   text << in.rdbuf();
+  std::shared_ptr<const nlohmann::json> data;
   try {
-    return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str()));
+    data = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str()));
   } catch (const nlohmann::json::parse_error& e) {
     // e.what() carries the byte position and the token that broke the parse.
     throw SceneError(where + ": not valid JSON: " + e.what());
   }
+  CheckNesting(*data, where);
+  return data;
 }
 
 void AssetLibrary::AddScene(int index, nlohmann::json scene, std::string where) {

@@ -123,6 +123,45 @@ TEST(SceneFiles, ASyntaxErrorNamesTheFile) {
   std::filesystem::remove_all(dir);
 }
 
+// Objects nested 100,000 deep used to overflow the stack (the copy of the JSON, then the
+// loader), in memory and from a file alike.
+std::string DeepScene() {
+  constexpr int kDepth = 100000;
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < kDepth; ++i) text += R"({"children": [)";
+  for (int i = 0; i < kDepth; ++i) text += "]}";
+  return text + "]}";
+}
+
+TEST(SceneFiles, NestingTooDeepIsRefused) {
+  const std::string deep = DeepScene();
+  Engine engine;
+  engine.LoadSceneFromJson({{"objects", {{{"name", "Before"}}}}}, "good.json");
+  try {
+    engine.LoadSceneFromJson(nlohmann::json::parse(deep), "deep.json", 1);
+    FAIL() << "loaded";
+  } catch (const SceneError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "deep.json: nests arrays and objects more than 256 levels deep");
+  }
+  EXPECT_NE(engine.FindByPath("Before"), nullptr);
+
+  const auto dir = std::filesystem::temp_directory_path() / "hd_scene_deep";
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": ["deep"]})";
+  std::ofstream(dir / "scenes" / "deep.json") << deep;
+  engine.SetAssets(std::make_shared<AssetLibrary>(dir));
+  try {
+    engine.LoadSceneNow(0);
+    FAIL() << "loaded";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("deep.json: nests arrays and objects more than 256"),
+              std::string::npos)
+        << e.what();
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(SceneFiles, TemplateNamesCannotLeaveTheTemplateFolder) {
   AssetLibrary assets(std::filesystem::temp_directory_path());
   for (const char* name : {"../secret", "a/b", "..", ""}) {
