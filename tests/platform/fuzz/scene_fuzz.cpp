@@ -35,7 +35,8 @@ std::shared_ptr<hd::AssetLibrary> MakeAssets() {
   // The shipped templates too, read once; they are plain objects the scenes refer to.
   static const auto shipped = [] {
     std::vector<std::pair<std::string, nlohmann::json>> list;
-    const std::filesystem::path dir = std::filesystem::path(HORNDASH_SOURCE_DIR) / "assets/templates";
+    const std::filesystem::path dir =
+        std::filesystem::path(HORNDASH_SOURCE_DIR) / "assets/templates";
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
       if (e.path().extension() != ".json") continue;
