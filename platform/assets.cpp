@@ -6,10 +6,32 @@
 namespace hd {
 
 std::filesystem::path AssetLibrary::DefaultRoot() {
-  const std::filesystem::path source = HORNDASH_SOURCE_ASSETS;
   std::error_code ec;
+  // An installed binary finds its assets beside it, wherever the prefix was moved to, even
+  // when the tree it was built from is still around with assets of another version.
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path beside =
+        (exe.parent_path() / HORNDASH_INSTALLED_ASSETS_FROM_BIN).lexically_normal();
+    if (std::filesystem::is_directory(beside / "scenes", ec)) return beside;
+  }
+  const std::filesystem::path source = HORNDASH_SOURCE_ASSETS;
   if (std::filesystem::is_directory(source / "scenes", ec)) return source;
   return HORNDASH_INSTALLED_ASSETS;
+}
+
+void AssetLibrary::CheckNesting(const nlohmann::json& data, const std::string& where) {
+  constexpr int kMaxDepth = 256;
+  std::vector<std::pair<const nlohmann::json*, int>> todo{{&data, 1}};
+  while (!todo.empty()) {
+    const auto [value, depth] = todo.back();
+    todo.pop_back();
+    if (!value->is_structured()) continue;
+    if (depth > kMaxDepth)
+      throw SceneError(where + ": nests arrays and objects more than " + std::to_string(kMaxDepth) +
+                       " levels deep");
+    for (const auto& element : *value) todo.emplace_back(&element, depth + 1);
+  }
 }
 
 std::shared_ptr<const nlohmann::json> AssetLibrary::ReadJson(const std::filesystem::path& file,
@@ -18,12 +40,15 @@ std::shared_ptr<const nlohmann::json> AssetLibrary::ReadJson(const std::filesyst
   if (!in) throw SceneError(where + ": cannot be read (missing or not readable)");
   std::ostringstream text;
   text << in.rdbuf();
+  std::shared_ptr<const nlohmann::json> data;
   try {
-    return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str()));
+    data = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str()));
   } catch (const nlohmann::json::parse_error& e) {
     // e.what() carries the byte position and the token that broke the parse.
     throw SceneError(where + ": not valid JSON: " + e.what());
   }
+  CheckNesting(*data, where);
+  return data;
 }
 
 void AssetLibrary::AddScene(int index, nlohmann::json scene, std::string where) {

@@ -31,7 +31,9 @@ class AssetLibrary {
   explicit AssetLibrary(std::filesystem::path root) : root_(std::move(root)) {}
 
   const std::filesystem::path& root() const { return root_; }
-  // The default assets folder: the source tree's for a build tree, else the installed one.
+  // The default assets folder: the installed one beside the running binary
+  // (BIN/../share/horndash/assets), else the source tree's for a build tree, else the one
+  // under the configured install prefix.
   static std::filesystem::path DefaultRoot();
 
   void AddScene(int index, nlohmann::json scene, std::string where);
@@ -42,7 +44,11 @@ class AssetLibrary {
   Template GetTemplate(const std::string& name) const;  // throws SceneError
   std::vector<std::string> TemplateNames() const;
 
-  // Reads and parses a JSON file; a missing file or a syntax error is a SceneError naming it.
+  // Rejects JSON nested deeper than any scene needs (the loader and the JSON library's copies
+  // recurse per level, so a hostile file would otherwise overflow the stack).
+  static void CheckNesting(const nlohmann::json& data, const std::string& where);
+  // Reads and parses a JSON file; a missing file, a syntax error or too deep nesting is a
+  // SceneError naming it.
   static std::shared_ptr<const nlohmann::json> ReadJson(const std::filesystem::path& file,
                                                         const std::string& where);
 

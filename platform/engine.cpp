@@ -415,6 +415,7 @@ void Engine::LoadSceneNow(int build_index) {
 
 void Engine::LoadSceneFromJson(const nlohmann::json& scene, const std::string& where,
                                int build_index) {
+  AssetLibrary::CheckNesting(scene, where);      // before the copy, which recurses
   assets_->AddScene(build_index, scene, where);  // so that reloads by index find it
   ReplaceScene(assets_->Scene(build_index), build_index);
 }

@@ -1,5 +1,7 @@
 #include "platform/scene_builder.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
 
 namespace hd {
@@ -145,8 +147,19 @@ void SceneBuilder::ApplyObjectKeys(GameObject& go, const nlohmann::json& o, cons
   if (o.contains("components")) {
     const auto& cs = o["components"];
     if (!cs.is_array()) Expected(jp + "/components", "an array of components", cs);
+    std::vector<std::string> overridden;
     for (std::size_t i = 0; i < cs.size(); ++i) {
-      ApplyComponent(go, cs[i], jp + "/components/" + std::to_string(i), is_copy);
+      const std::string cp = jp + "/components/" + std::to_string(i);
+      // A second override of one component would refill its arrays while references into
+      // the first filling still wait to be resolved.
+      if (is_copy && cs[i].is_object() && cs[i].contains("type") && cs[i]["type"].is_string()) {
+        const std::string t = cs[i]["type"].get<std::string>();
+        if (std::find(overridden.begin(), overridden.end(), t) != overridden.end())
+          Fail(cp + "/type",
+               "component type '" + t + "' is listed twice for this copy; list it once");
+        overridden.push_back(t);
+      }
+      ApplyComponent(go, cs[i], cp, is_copy);
     }
   }
   if (o.contains("children")) {

@@ -8,7 +8,8 @@
 // Object: {"name", "tag", "active", "position", "rotation" (Euler degrees), "scale",
 //          "components": [{"type": T, "enabled": b, field: value...}], "children": [...]}
 // Copy of a template: {"template": NAME, and any of the keys above as overrides; a listed
-//          component sets fields on the copy's first component of that type, or is added}.
+//          component sets fields on the copy's first component of that type, or is added;
+//          each type at most once}.
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>

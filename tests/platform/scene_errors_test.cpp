@@ -19,10 +19,15 @@ struct Holder : Behaviour {
   Ref<Holder> peer;
   std::vector<std::int32_t> prices;
   Template spawn;
+  std::vector<Ref<GameObject>> targets;
   static void Describe(TypeBuilder<Holder>& t) {
-    t.Field("count", &Holder::count).Field("speed", &Holder::speed).Field("offset", &Holder::offset);
-    t.Field("target", &Holder::target).Field("peer", &Holder::peer).Field("prices", &Holder::prices);
-    t.Field("spawn", &Holder::spawn);
+    t.Field("count", &Holder::count)
+        .Field("speed", &Holder::speed)
+        .Field("offset", &Holder::offset);
+    t.Field("target", &Holder::target)
+        .Field("peer", &Holder::peer)
+        .Field("prices", &Holder::prices);
+    t.Field("spawn", &Holder::spawn).Field("targets", &Holder::targets);
   }
 };
 
@@ -46,6 +51,7 @@ class SceneErrors : public ::testing::TestWithParam<BadCase> {
 
 TEST_P(SceneErrors, NameTheFileThePathAndTheExpectation) {
   Engine engine;
+  engine.assets().AddTemplate("box", {{"name", "Box"}});
   engine.LoadSceneFromJson({{"objects", {{{"name", "Before"}}}}}, "good.json");
   try {
     engine.LoadSceneFromJson(GetParam().scene, "bad.json", 1);
@@ -69,8 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/0/components/0/cuont: unknown field of Holder"},
         BadCase{"string for an integer", SceneWith({{"count", "3"}}),
                 "/objects/0/components/0/count: expected a 32-bit integer, got the string \"3\""},
-        BadCase{"fraction for an integer", SceneWith({{"count", 1.5}}), "expected a 32-bit integer"},
-        BadCase{"integer too big", SceneWith({{"count", 4294967296LL}}), "expected a 32-bit integer"},
+        BadCase{"fraction for an integer", SceneWith({{"count", 1.5}}),
+                "expected a 32-bit integer"},
+        BadCase{"integer too big", SceneWith({{"count", 4294967296LL}}),
+                "expected a 32-bit integer"},
         BadCase{"short vector", SceneWith({{"offset", {1, 2}}}),
                 "/objects/0/components/0/offset: expected an array of 3 numbers"},
         BadCase{"bad array element", SceneWith({{"prices", {1, true}}}),
@@ -81,9 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "object 'Plain' has no Holder component"},
         BadCase{"missing template", SceneWith({{"spawn", "ghost"}}),
                 "/objects/0/components/0/spawn: template 'ghost' cannot be used"},
-        BadCase{"unknown object key", {{"objects", {{{"nmae", "x"}}}}}, "/objects/0/nmae: unknown key"},
-        BadCase{"wrong active", {{"objects", {{{"active", 1}}}}},
-                "/objects/0/active: expected true or false"}));
+        BadCase{
+            "unknown object key", {{"objects", {{{"nmae", "x"}}}}}, "/objects/0/nmae: unknown key"},
+        BadCase{"wrong active",
+                {{"objects", {{{"active", 1}}}}},
+                "/objects/0/active: expected true or false"},
+        // The second listing used to refill the array under references still waiting to be
+        // resolved (a use after free).
+        BadCase{"one component overridden twice in a copy",
+                {{"objects",
+                  {{{"name", "F"}},
+                   {{"template", "box"},
+                    {"components",
+                     {{{"type", "Holder"}, {"targets", {"F"}}},
+                      {{"type", "Holder"}, {"targets", {"F", "F", "F"}}}}}}}}},
+                "/objects/1/components/1/type: component type 'Holder' is listed twice"}));
 
 TEST(SceneFiles, ASyntaxErrorNamesTheFile) {
   const auto dir = std::filesystem::temp_directory_path() / "hd_scene_errors";
@@ -100,6 +120,45 @@ TEST(SceneFiles, ASyntaxErrorNamesTheFile) {
         << e.what();
   }
   EXPECT_THROW(engine.LoadSceneNow(5), SceneError);
+  std::filesystem::remove_all(dir);
+}
+
+// Objects nested 100,000 deep used to overflow the stack (the copy of the JSON, then the
+// loader), in memory and from a file alike.
+std::string DeepScene() {
+  constexpr int kDepth = 100000;
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < kDepth; ++i) text += R"({"children": [)";
+  for (int i = 0; i < kDepth; ++i) text += "]}";
+  return text + "]}";
+}
+
+TEST(SceneFiles, NestingTooDeepIsRefused) {
+  const std::string deep = DeepScene();
+  Engine engine;
+  engine.LoadSceneFromJson({{"objects", {{{"name", "Before"}}}}}, "good.json");
+  try {
+    engine.LoadSceneFromJson(nlohmann::json::parse(deep), "deep.json", 1);
+    FAIL() << "loaded";
+  } catch (const SceneError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "deep.json: nests arrays and objects more than 256 levels deep");
+  }
+  EXPECT_NE(engine.FindByPath("Before"), nullptr);
+
+  const auto dir = std::filesystem::temp_directory_path() / "hd_scene_deep";
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": ["deep"]})";
+  std::ofstream(dir / "scenes" / "deep.json") << deep;
+  engine.SetAssets(std::make_shared<AssetLibrary>(dir));
+  try {
+    engine.LoadSceneNow(0);
+    FAIL() << "loaded";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("deep.json: nests arrays and objects more than 256"),
+              std::string::npos)
+        << e.what();
+  }
   std::filesystem::remove_all(dir);
 }
 
