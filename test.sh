@@ -22,6 +22,11 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz
 
 echo "== fuzzers (short run) =="
+# Each run starts from the seed corpus (copied in at configure time), so the bounded run stays
+# bounded however long earlier runs were.
+if [ -d build-fuzz ]; then
+  find build-fuzz -type d -name '*-corpus' -prune -exec rm -rf {} +
+fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHORNDASH_FUZZ=ON -DHORNDASH_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs"
