@@ -1,0 +1,17 @@
+#include "scenery/scenery_types.h"
+
+#include "platform/reflect.h"
+#include "scenery/background_object.h"
+#include "scenery/fogchange.h"
+#include "scenery/spawn_by_octree.h"
+
+namespace hd::scenery {
+
+void RegisterSceneryTypes() {
+  auto& registry = TypeRegistry::Global();
+  registry.Register<SpawnByOctree>("SpawnByOctree");
+  registry.Register<BackgroundObject>("BackgroundObject");
+  registry.Register<Fogchange>("Fogchange");
+}
+
+}  // namespace hd::scenery
