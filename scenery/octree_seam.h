@@ -6,6 +6,7 @@
 #include "octree/geometry.h"
 #include "octree/log.h"
 #include "platform/debug_draw.h"
+#include "platform/log.h"
 #include "platform/render/axis_box.h"
 
 namespace hd::scenery {
@@ -19,6 +20,13 @@ inline glm::vec3 FromOctree(const octree::Vector3& v) {
 inline octree::Bounds ToOctree(const AxisBox& b) {
   return octree::Bounds::FromExtents(ToOctree(b.center), ToOctree(b.extents));
 }
+
+// Sends the octrees' errors and warnings to the engine's log.
+class OctreeLogToEngine final : public octree::LogSink {
+ public:
+  void Error(std::string_view message) override { LogError(message); }
+  void Warning(std::string_view message) override { LogWarning(message); }
+};
 
 // Installs itself as the octrees' drawing target for its lifetime. Solid boxes are drawn as
 // wire boxes: the engine's debug drawing has lines only.

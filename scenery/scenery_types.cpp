@@ -3,6 +3,7 @@
 #include "platform/reflect.h"
 #include "scenery/background_object.h"
 #include "scenery/fogchange.h"
+#include "scenery/octree_seam.h"
 #include "scenery/spawn_by_octree.h"
 
 namespace hd::scenery {
@@ -12,6 +13,8 @@ void RegisterSceneryTypes() {
   registry.Register<SpawnByOctree>("SpawnByOctree");
   registry.Register<BackgroundObject>("BackgroundObject");
   registry.Register<Fogchange>("Fogchange");
+  static OctreeLogToEngine octree_log;
+  octree::SetLogSink(&octree_log);
 }
 
 }  // namespace hd::scenery
