@@ -4,6 +4,15 @@
 
 namespace hd {
 
+bool BoxInView(const std::array<glm::vec4, 6>& planes, const AxisBox& box) {
+  for (const glm::vec4& p : planes) {
+    const glm::vec3 n(p);
+    const float reach = glm::dot(glm::abs(n), box.extents);
+    if (glm::dot(n, box.center) + p.w + reach < 0.0f) return false;
+  }
+  return true;
+}
+
 void MeshBatches::Clear() {
   // Groups that stayed empty for a frame go; the others keep their capacity.
   for (auto it = groups_.begin(); it != groups_.end();) {

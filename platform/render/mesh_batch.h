@@ -1,11 +1,14 @@
 #pragma once
 // Internal to the renderer: opaque meshes grouped by what their draw shares (mesh, colour,
 // shading, winding), so that each group goes to the GPU as one instanced draw.
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
 #include <tuple>
 #include <vector>
+
+#include "platform/render/axis_box.h"
 
 namespace hd {
 
@@ -29,6 +32,10 @@ struct BatchInstance {
   float model[16];
   float normal[9];
 };
+
+// Whether some of the box lies on the inner side of all six view planes (normal inward,
+// inside when dot(n, p) + d >= 0). Boxes near a corner of the view may pass while outside.
+bool BoxInView(const std::array<glm::vec4, 6>& planes, const AxisBox& box);
 
 class MeshBatches {
  public:

@@ -352,12 +352,15 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
   }
   std::vector<MeshRenderer*> transparent;
   batches_.Clear();
+  // Opaque meshes outside the view are skipped: with hundreds of scenery copies most are.
+  const auto planes = camera->ViewPlanes(aspect);
   for (const MeshRenderer* r : renderers) {
     const glm::vec4 color = r->EffectiveColor();
     if (color.a < 0.999f) {
       transparent.push_back(const_cast<MeshRenderer*>(r));
       continue;
     }
+    if (!BoxInView(planes, r->bounds())) continue;
     const Material* mat = r->sharedMaterial();
     const int mode = mat && mat->unlit ? 2 : mat && mat->flatShading ? 1 : 0;
     const glm::mat4 model = r->transform().LocalToWorld();
