@@ -23,7 +23,6 @@ namespace {
 using json = nlohmann::json;
 
 constexpr std::uint64_t kSeed = 7;
-constexpr float kRadius = 16.0f;
 
 class BruteForceSpawner : public SpawnByOctree {
  public:
@@ -46,14 +45,14 @@ class BruteForceSpawner : public SpawnByOctree {
   std::vector<octree::Bounds> placed_;
 };
 
-json Scene(const char* type) {
+json Scene(const char* type, float radius) {
   const json flat = json::array({json::array({0, 1}), json::array({1, 1})});
   return {{"objects",
            {{{"name", "Spawner"},
              {"components",
               {{{"type", type},
                 {"template", "cube"},
-                {"radius", kRadius},
+                {"radius", radius},
                 {"minNodeSize", 4},
                 {"positionCurve", flat},
                 {"scaleCurve", json::array({json::array({0, 1}), json::array({1, 0.6})})}}}}}}}};
@@ -70,7 +69,7 @@ void RunSpawner(benchmark::State& state, const char* type) {
         "cube", {{"name", "Cube"}, {"components", {{{"type", "MeshRenderer"}, {"mesh", "box"}}}}},
         "cube.json");
     engine->SetAssets(assets);
-    engine->LoadSceneFromJson(Scene(type), "bench");
+    engine->LoadSceneFromJson(Scene(type, static_cast<float>(state.range(0))), "bench");
     state.ResumeTiming();
     engine->Step();  // the first frame runs the whole set-up
     state.PauseTiming();
@@ -87,29 +86,37 @@ void BM_SpawnWithOctree(benchmark::State& state) {
 void BM_SpawnBruteForce(benchmark::State& state) {
   RunSpawner(state, "BruteForceSpawner");
 }
-BENCHMARK(BM_SpawnWithOctree)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpawnBruteForce)->Unit(benchmark::kMillisecond);
+// Ball radius 16 ends with about 3,000 unit cubes, 24 with about 11,000.
+BENCHMARK(BM_SpawnWithOctree)->Arg(16)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpawnBruteForce)->Arg(16)->Arg(24)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's mean time so the ratio can be printed at the end.
+// Keeps each run's mean CPU time (steadier than wall time on a shared machine) so the ratio
+// can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
-      if (r.run_type == Run::RT_Iteration)
-        times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (r.run_type != Run::RT_Iteration) continue;
+      Times& t = times_[r.run_name.args];
+      (r.run_name.function_name == "BM_SpawnWithOctree" ? t.octree : t.brute) =
+          r.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatio(std::ostream& out) const {
-    const auto o = times_.find("BM_SpawnWithOctree");
-    const auto b = times_.find("BM_SpawnBruteForce");
-    if (o == times_.end() || b == times_.end() || o->second <= 0.0) return;
-    out << "octree " << o->second << " ms, brute force " << b->second
-        << " ms, brute force / octree = " << b->second / o->second << "\n";
+    for (const auto& [radius, t] : times_) {
+      if (t.octree <= 0.0 || t.brute <= 0.0) continue;
+      out << "radius " << radius << " (CPU): octree " << t.octree << " ms, brute force " << t.brute
+          << " ms, brute force / octree = " << t.brute / t.octree << "\n";
+    }
   }
 
  private:
-  std::map<std::string, double> times_;
+  struct Times {
+    double octree = 0.0;
+    double brute = 0.0;
+  };
+  std::map<std::string, Times> times_;
 };
 
 }  // namespace
