@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "game/game_types.h"
+#include "scenery/scenery_types.h"
 #include "game/level_manager.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/clip_library.h"
@@ -54,6 +55,7 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
   RegisterPhysicsTypes();
   RegisterPresentationTypes();
   game::RegisterGameTypes();
+  scenery::RegisterSceneryTypes();
 
   const std::filesystem::path profile_path = options.profile.value_or(DefaultProfilePath());
   const std::filesystem::path root = options.assets.value_or(AssetLibrary::DefaultRoot());

@@ -1,5 +1,7 @@
 #include "platform/render/renderer.h"
 
+#include "platform/debug_draw.h"
+#include "platform/render/line_pass.h"
 #include "platform/render/scene_pass.h"
 #include "platform/render/ui_pass.h"
 
@@ -8,9 +10,13 @@ namespace hd {
 struct Renderer::Impl {
   ScenePass scene;
   UiPass ui;
+  LinePass lines;
+  DebugDraw debug;
+  bool debug_on = false;
   bool ready = false;
   ~Impl() {
     if (ready) {
+      lines.Release();
       ui.Release();
       scene.Release();
     }
@@ -21,7 +27,8 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::Init(std::string* error, const std::string& font_path) {
-  if (!impl_->scene.Init(error) || !impl_->ui.Init(font_path, error)) return false;
+  if (!impl_->scene.Init(error) || !impl_->ui.Init(font_path, error) || !impl_->lines.Init(error))
+    return false;
   impl_->ready = true;
   return true;
 }
@@ -29,7 +36,15 @@ bool Renderer::Init(std::string* error, const std::string& font_path) {
 void Renderer::Render(Engine& engine, glm::ivec2 size, float dt) {
   if (!impl_->ready) return;
   impl_->scene.Draw(engine, size, dt);
+  if (impl_->debug_on) {
+    CollectDebugDraw(engine, impl_->debug);
+    impl_->lines.Draw(engine, impl_->debug, size);
+  }
   impl_->ui.Draw(engine, size);
+}
+
+void Renderer::SetDebugDraw(bool on) {
+  impl_->debug_on = on;
 }
 
 void Renderer::Clear(glm::ivec2 size) {

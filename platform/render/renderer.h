@@ -23,6 +23,9 @@ class Renderer {
   bool Init(std::string* error, const std::string& font_path = kDefaultFontPath);
   // One frame: the scene, then the interface. dt moves poses and particles on.
   void Render(Engine& engine, glm::ivec2 size, float dt);
+  // With debug drawing on, every frame collects the behaviours' debug lines and draws them
+  // over the scene.
+  void SetDebugDraw(bool on);
   // Only clears (the frame benchmark's baseline).
   void Clear(glm::ivec2 size);
 

@@ -21,20 +21,26 @@ namespace {
 const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+// Per instance when uInstanced is 1: the model matrix, then the normal matrix.
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in mat3 aNormalMat;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform float uInflate;
+uniform int uInstanced;
 out vec3 vWorld;
 out vec3 vNormal;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
-  vNormal = normalize(uNormalMat * aNormal);
+  mat4 model = uInstanced == 1 ? aModel : uModel;
+  mat3 normalMat = uInstanced == 1 ? aNormalMat : uNormalMat;
+  vec4 w = model * vec4(aPos, 1.0);
+  vNormal = normalize(normalMat * aNormal);
   if (uInflate > 0.0) {
     // Push out along the direction from the centre: unlike face normals it keeps the hull
     // of a box closed at its edges.
     vec3 d = length(aPos) > 1e-4 ? normalize(aPos) : aNormal;
-    w.xyz += normalize(uNormalMat * d) * uInflate;
+    w.xyz += normalize(normalMat * d) * uInflate;
   }
   vWorld = w.xyz;
   gl_Position = uViewProj * w;
@@ -138,6 +144,7 @@ bool ScenePass::Init(std::string* error) {
   u_fog_range_ = loc("uFogRange");
   u_mode_ = loc("uMode");
   u_gloss_ = loc("uGloss");
+  u_instanced_ = loc("uInstanced");
   auto ploc = [this](const char* n) { return glGetUniformLocation(particle_program_, n); };
   up_view_proj_ = ploc("uViewProj");
   up_scale_ = ploc("uScale");
@@ -172,6 +179,36 @@ bool ScenePass::Init(std::string* error) {
                           reinterpret_cast<const void*>(3 * sizeof(float)));
     m.count = static_cast<GLsizei>(data.indices.size());
   }
+  // A second vertex array per mesh that also reads the per-instance matrices.
+  glGenBuffers(1, &instance_vbo_);
+  for (std::size_t i = 0; i < meshes_.size(); ++i) {
+    Mesh& m = meshes_[i];
+    glGenVertexArrays(1, &m.instanced_vao);
+    glBindVertexArray(m.instanced_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(BatchInstance));
+    for (GLuint col = 0; col < 4; ++col) {
+      glEnableVertexAttribArray(2 + col);
+      glVertexAttribPointer(
+          2 + col, 4, GL_FLOAT, GL_FALSE, stride,
+          reinterpret_cast<const void*>(offsetof(BatchInstance, model) + col * 4 * sizeof(float)));
+      glVertexAttribDivisor(2 + col, 1);
+    }
+    for (GLuint col = 0; col < 3; ++col) {
+      glEnableVertexAttribArray(6 + col);
+      glVertexAttribPointer(
+          6 + col, 3, GL_FLOAT, GL_FALSE, stride,
+          reinterpret_cast<const void*>(offsetof(BatchInstance, normal) + col * 3 * sizeof(float)));
+      glVertexAttribDivisor(6 + col, 1);
+    }
+  }
   glGenVertexArrays(1, &particle_vao_);
   glBindVertexArray(particle_vao_);
   glGenBuffers(1, &particle_vbo_);
@@ -194,13 +231,38 @@ void ScenePass::Release() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
     glDeleteVertexArrays(1, &m.vao);
+    glDeleteVertexArrays(1, &m.instanced_vao);
     m = {};
   }
+  glDeleteBuffers(1, &instance_vbo_);
+  instance_vbo_ = 0;
   glDeleteBuffers(1, &particle_vbo_);
   glDeleteVertexArrays(1, &particle_vao_);
   glDeleteProgram(program_);
   glDeleteProgram(particle_program_);
   program_ = particle_program_ = particle_vao_ = particle_vbo_ = 0;
+}
+
+// One instanced draw per group; the frame's shared uniforms are already set.
+void ScenePass::DrawBatches() {
+  glUniform1i(u_instanced_, 1);
+  glUniform1f(u_inflate_, 0.0f);
+  glCullFace(GL_BACK);
+  glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+  for (const auto& [key, list] : batches_.groups()) {
+    if (list.empty()) continue;
+    glFrontFace(key.front_cw ? GL_CW : GL_CCW);
+    glUniform4fv(u_color_, 1, &key.color[0]);
+    glUniform1i(u_mode_, key.mode);
+    glUniform1f(u_gloss_, key.gloss);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(BatchInstance)),
+                 list.data(), GL_STREAM_DRAW);
+    const Mesh& mesh = meshes_[static_cast<std::size_t>(key.mesh)];
+    glBindVertexArray(mesh.instanced_vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(list.size()));
+  }
+  glUniform1i(u_instanced_, 0);
 }
 
 void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
@@ -259,6 +321,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
   glUniform3fv(u_cam_, 1, &cam_pos[0]);
   glUniform4fv(u_fog_color_, 1, &rs.fogColor[0]);
   glUniform3fv(u_fog_range_, 1, &fog_range[0]);
+  glUniform1i(u_instanced_, 0);
 
   auto draw = [&](const MeshRenderer& r, const glm::vec4& color, int mode, float inflate) {
     const glm::mat4 model = r.transform().LocalToWorld();
@@ -291,17 +354,28 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
   }
   std::vector<MeshRenderer*> transparent;
   std::vector<const MeshRenderer*> casters;
+  batches_.Clear();
+  // Opaque meshes outside the view are skipped: with hundreds of scenery copies most are.
+  const auto planes = camera->ViewPlanes(aspect);
   for (const MeshRenderer* r : renderers) {
     const glm::vec4 color = r->EffectiveColor();
     if (color.a < 0.999f) {
       transparent.push_back(const_cast<MeshRenderer*>(r));
       continue;
     }
+    if (r->castShadows && r->mesh != Primitive::Plane) casters.push_back(r);
+    if (!BoxInView(planes, r->bounds())) continue;
     const Material* mat = r->GetMaterial();
     const int mode = mat && mat->unlit ? 2 : mat && mat->flatShading ? 1 : 0;
-    draw(*r, color, mode, 0.0f);
-    if (r->castShadows && r->mesh != Primitive::Plane) casters.push_back(r);
+    const glm::mat4 model = r->transform().LocalToWorld();
+    const glm::mat3 m3(model);
+    const float det = glm::determinant(m3);
+    if (std::abs(det) < 1e-12f) continue;  // scaled to nothing
+    const BatchKey key{static_cast<int>(r->mesh), mode, det > 0.0f, color,
+                       mat ? mat->gloss : 0.25f};
+    batches_.Add(key, model, glm::transpose(glm::inverse(m3)));
   }
+  DrawBatches();
   if (rs.shadows && light_dir.y < -0.05f && !casters.empty()) {
     // Planar shadows: each caster flattened along the light onto the ground, blended once
     // per pixel through the stencil, lying just above the ground to win the depth test.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/mesh_batch.h"
+
 namespace hd {
 
 class Engine;
@@ -22,6 +24,7 @@ class ScenePass {
  private:
   struct Mesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint instanced_vao = 0;
     GLsizei count = 0;
   };
   struct ParticleVertex {
@@ -30,7 +33,11 @@ class ScenePass {
     float size;
   };
 
+  void DrawBatches();
+
   GLuint program_ = 0;
+  GLuint instance_vbo_ = 0;
+  MeshBatches batches_;
   GLuint particle_program_ = 0;
   GLuint particle_vao_ = 0, particle_vbo_ = 0;
   std::array<Mesh, 6> meshes_{};
@@ -38,7 +45,7 @@ class ScenePass {
   // uniform locations
   GLint u_model_ = -1, u_view_proj_ = -1, u_normal_ = -1, u_inflate_ = -1, u_color_ = -1,
         u_light_dir_ = -1, u_light_color_ = -1, u_ambient_ = -1, u_cam_ = -1, u_fog_color_ = -1,
-        u_fog_range_ = -1, u_mode_ = -1, u_gloss_ = -1;
+        u_fog_range_ = -1, u_mode_ = -1, u_gloss_ = -1, u_instanced_ = -1;
   GLint up_view_proj_ = -1, up_scale_ = -1, up_fog_color_ = -1, up_fog_range_ = -1, up_cam_ = -1;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/platform_types.h"
 #include "platform/window/presentation.h"
 #include "platform/profile_store.h"
+#include "scenery/scenery_types.h"
 
 namespace hd::game::testing {
 
@@ -25,6 +26,7 @@ class GameTest : public ::testing::Test {
     RegisterPhysicsTypes();
     RegisterPresentationTypes();
     RegisterGameTypes();
+    scenery::RegisterSceneryTypes();
     profile_ = ProfileStore::InMemory();
     engine_ = std::make_unique<Engine>();
     engine_->SetProfile(profile_.get());

@@ -1,0 +1,52 @@
+#pragma once
+// Internal to the renderer: opaque meshes grouped by what their draw shares (mesh, colour,
+// shading, winding), so that each group goes to the GPU as one instanced draw.
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "platform/render/axis_box.h"
+
+namespace hd {
+
+struct BatchKey {
+  int mesh = 0;
+  int mode = 0;  // 0 smooth, 1 flat, 2 unlit
+  bool front_cw = true;
+  glm::vec4 color{1.0f};
+  float gloss = 0.25f;
+
+  friend bool operator<(const BatchKey& a, const BatchKey& b) {
+    return std::tie(a.mesh, a.mode, a.front_cw, a.color.r, a.color.g, a.color.b, a.color.a,
+                    a.gloss) < std::tie(b.mesh, b.mode, b.front_cw, b.color.r, b.color.g, b.color.b,
+                                        b.color.a, b.gloss);
+  }
+};
+
+// Per-instance data as the vertex shader reads it: the model matrix's four columns, then the
+// normal matrix's three.
+struct BatchInstance {
+  float model[16];
+  float normal[9];
+};
+
+// Whether some of the box lies on the inner side of all six view planes (normal inward,
+// inside when dot(n, p) + d >= 0). Boxes near a corner of the view may pass while outside.
+bool BoxInView(const std::array<glm::vec4, 6>& planes, const AxisBox& box);
+
+class MeshBatches {
+ public:
+  // Keeps the groups' storage for the next frame.
+  void Clear();
+  void Add(const BatchKey& key, const glm::mat4& model, const glm::mat3& normal);
+  const std::map<BatchKey, std::vector<BatchInstance>>& groups() const { return groups_; }
+  std::size_t instanceCount() const;
+
+ private:
+  std::map<BatchKey, std::vector<BatchInstance>> groups_;
+};
+
+}  // namespace hd

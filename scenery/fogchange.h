@@ -1,0 +1,30 @@
+#pragma once
+// Sets a level's colour mood: the camera background, the fog and one shared material take
+// the same palette colour; a new one is drawn at every fifth level number.
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/object.h"
+#include "platform/reflect.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+
+namespace hd::scenery {
+
+class Fogchange : public Behaviour {
+ public:
+  Ref<Camera> _camera;
+  Ref<Material> _mat;
+  std::vector<glm::vec4> _colors;
+
+  static void Describe(TypeBuilder<Fogchange>& t) {
+    t.Field("_camera", &Fogchange::_camera)
+        .Field("_mat", &Fogchange::_mat)
+        .Field("_colors", &Fogchange::_colors);
+  }
+
+  void OnFirstFrame() override;
+};
+
+}  // namespace hd::scenery
