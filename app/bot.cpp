@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <ostream>
 
 #include "game/box.h"
@@ -74,12 +73,18 @@ void Bot::Survey() {
     if (!c) continue;
     std::optional<Thing::Kind> kind;
     const std::string& tag = o->tag();
-    if (tag == game::tag::Drink) kind = Thing::Kind::Drink;
-    else if (tag == game::tag::DrinkPack) kind = Thing::Kind::Pack;
-    else if (tag == game::tag::Cash) kind = Thing::Kind::Cash;
-    else if (o->GetComponent<game::Box>()) kind = Thing::Kind::Box;
-    else if (o->GetComponent<game::Fencedetection>()) kind = Thing::Kind::Fence;
-    else if (o->GetComponent<game::Enemy>()) kind = Thing::Kind::Enemy;
+    if (tag == game::tag::Drink)
+      kind = Thing::Kind::Drink;
+    else if (tag == game::tag::DrinkPack)
+      kind = Thing::Kind::Pack;
+    else if (tag == game::tag::Cash)
+      kind = Thing::Kind::Cash;
+    else if (o->GetComponent<game::Box>())
+      kind = Thing::Kind::Box;
+    else if (o->GetComponent<game::Fencedetection>())
+      kind = Thing::Kind::Fence;
+    else if (o->GetComponent<game::Enemy>())
+      kind = Thing::Kind::Enemy;
     if (kind) things_.push_back({Ref<GameObject>(o.get()), Ref<Collider>(c), *kind});
   }
 }
@@ -111,16 +116,29 @@ float Bot::Score(float target, float bull_x, float bull_z, float power) const {
     const float d = std::max(ahead, 0.0f);
     // Where the bull will be across the road when it gets there.
     const float x = target + (bull_x - target) * std::exp(-follow * d / speed);
-    const bool touches = x + kBullHalfWidth > b.min().x - 0.1f && x - kBullHalfWidth < b.max().x + 0.1f;
+    const bool touches =
+        x + kBullHalfWidth > b.min().x - 0.1f && x - kBullHalfWidth < b.max().x + 0.1f;
     if (!touches) continue;
     const float weight = 1.0f / (1.0f + d / 8.0f);
     switch (t.kind) {
-      case Thing::Kind::Drink: score += (power < total ? 10.0f : 0.5f) * weight; break;
-      case Thing::Kind::Pack: score += (power < total ? 25.0f : 0.5f) * weight; break;
-      case Thing::Kind::Cash: score += 3.0f * weight; break;
-      case Thing::Kind::Box: score -= (power - 5.0f > 2.0f ? 5.0f : 1000.0f) * weight; break;
-      case Thing::Kind::Fence: score -= (power - 5.0f > 5.0f ? 5.0f : 1000.0f) * weight; break;
-      case Thing::Kind::Enemy: score -= (power - 10.0f > 5.0f ? 10.0f : 1000.0f) * weight; break;
+      case Thing::Kind::Drink:
+        score += (power < total ? 10.0f : 0.5f) * weight;
+        break;
+      case Thing::Kind::Pack:
+        score += (power < total ? 25.0f : 0.5f) * weight;
+        break;
+      case Thing::Kind::Cash:
+        score += 3.0f * weight;
+        break;
+      case Thing::Kind::Box:
+        score -= (power - 5.0f > 2.0f ? 5.0f : 1000.0f) * weight;
+        break;
+      case Thing::Kind::Fence:
+        score -= (power - 5.0f > 5.0f ? 5.0f : 1000.0f) * weight;
+        break;
+      case Thing::Kind::Enemy:
+        score -= (power - 10.0f > 5.0f ? 10.0f : 1000.0f) * weight;
+        break;
     }
   }
   return score;
@@ -177,11 +195,10 @@ void Bot::ReportEnd(bool complete) {
   char secs[32];
   std::snprintf(secs, sizeof secs, "%.2f", engine_.time() - scene_start_);
   out_ << "{\"level\":" << (lm ? lm->crnt_lvl : -1)
-       << ",\"levelText\":" << engine_.profile().GetInt(game::key::LevelText)
-       << ",\"finish\":\"" << (level && level->end_onfight ? "fight" : "barrier")
-       << "\",\"outcome\":\"" << (complete ? "complete" : "fail")
-       << "\",\"cash\":" << (bull ? bull->collectcash : 0) << ",\"power\":" << power
-       << ",\"simSeconds\":" << secs << "}\n";
+       << ",\"levelText\":" << engine_.profile().GetInt(game::key::LevelText) << ",\"finish\":\""
+       << (level && level->end_onfight ? "fight" : "barrier") << "\",\"outcome\":\""
+       << (complete ? "complete" : "fail") << "\",\"cash\":" << (bull ? bull->collectcash : 0)
+       << ",\"power\":" << power << ",\"simSeconds\":" << secs << "}\n";
   out_.flush();
 }
 
@@ -205,13 +222,6 @@ void Bot::BeforeFrame() {
     return;
   }
   const double now = engine_.time();
-  if (std::getenv("HD_BOT_TRACE") && frame_ % 60 == 0) {
-    auto* b = game::BullControl::inst.Get();
-    std::fprintf(stderr, "t=%.1f start=%d play=%d steer=%d tap=%d z=%.1f x=%.2f p=%.1f tgt=%.2f things=%zu comp=%d/%d fail=%d\n", now,
-                 game::GameManager::_startlevel, Shown(play_), Shown(steer_), Shown(tap_),
-                 b ? b->transform().position().z : -1.f, b ? b->transform().position().x : -1.f,
-                 b ? b->_bullPower : -1.f, target_, things_.size(), int(engine_.FindByPath("Canvas/Complete") == complete_.Get()), int(complete_ && complete_->activeSelf()), Shown(fail_));
-  }
   if (now < wait_until_) {
     Steer();
     return;

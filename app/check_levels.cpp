@@ -79,8 +79,8 @@ bool HasTag(GameObject& root, const std::string& tag) {
 void CheckFinish(Engine& engine, const game::LevelManager& lm, bool fight,
                  std::vector<std::string>& out) {
   const Template& t = fight ? lm.onfight_finish : lm.barrier_finish;
-  const std::string where = std::string(fight ? "onfight_finish" : "barrier_finish") + " (" +
-                            t.name() + ")";
+  const std::string where =
+      std::string(fight ? "onfight_finish" : "barrier_finish") + " (" + t.name() + ")";
   GameObject* copy = engine.Instantiate(t, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
   if (!copy) {
     out.push_back(where + ": the template cannot be placed");
@@ -134,7 +134,8 @@ std::vector<std::string> CheckLevels(Engine& engine) {
       out.push_back(where + ": " + root + ": finishpoint is not set");
     } else if (level.finishpoint->localPosition().z <= start_z + 1.0f) {
       out.push_back(where + ": " + PathOf(level.finishpoint->gameObject()) +
-                    ": the finish point (z " + std::to_string(level.finishpoint->localPosition().z) +
+                    ": the finish point (z " +
+                    std::to_string(level.finishpoint->localPosition().z) +
                     ") is not ahead of the bull (z " + std::to_string(start_z) + ")");
     }
     CheckTree(*level.levelObj, where, out);
