@@ -1,5 +1,6 @@
 #include "app/launch.h"
 
+#include "app/check_levels.h"
 #include "app/loop.h"
 
 #include <csignal>
@@ -109,6 +110,13 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     engine.SetAssets(assets);
     engine.SetAudio(audio.get(), &clips);
     if (!CheckAssets(engine, err)) return 2;
+    if (options.check_levels) {
+      auto memory = ProfileStore::InMemory();  // the check leaves the player's profile alone
+      engine.SetProfile(memory.get());
+      const int status = RunLevelCheck(engine, out, err);
+      engine.LoadSceneNow(0);  // tear the checked scene down while the profile lives
+      return status;
+    }
 
     auto opened = ProfileStore::Open(profile_path);
     if (!opened.store) {

@@ -1,8 +1,11 @@
 #include "app/loop.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <ostream>
 
+#include "app/bot.h"
 #include "platform/engine.h"
 #include "platform/services/service_hub.h"
 #include "platform/window/ad_screen.h"
@@ -16,8 +19,16 @@ namespace {
 std::atomic<bool> g_stop{false};
 
 int RunHeadless(Engine& engine, const AppOptions& options, std::optional<InputScript> script,
-                std::ostream& err) {
+                std::ostream& out, std::ostream& err) {
   UiInput ui(engine);
+  std::optional<Bot> bot;
+  if (options.autoplay)
+    bot.emplace(engine, ui,
+                BotOptions{.levels = options.levels,
+                           .tap_rate = options.tap_rate,
+                           .seed = options.seed.value_or(0)},
+                out);
+  const auto wall_start = std::chrono::steady_clock::now();
   std::optional<InputScriptPlayer> player;
   if (script) player.emplace(std::move(*script));
   for (std::int64_t frame = 0; !g_stop && (!options.frames || frame < *options.frames); ++frame) {
@@ -28,8 +39,21 @@ int RunHeadless(Engine& engine, const AppOptions& options, std::optional<InputSc
         return 2;
       }
     }
+    if (bot) {
+      bot->BeforeFrame();
+      if (bot->done()) break;
+    }
     engine.Step();
     if (engine.failed()) break;
+  }
+  if (bot) {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "SUMMARY levels=%d wins=%d sim_s=%.1f wall_s=%.2f speed=%.0f",
+                  bot->levelEnds(), bot->wins(), engine.time(), wall,
+                  wall > 0.0 ? engine.time() / wall : 0.0);
+    out << line << "\n";
   }
   return 0;
 }
@@ -55,7 +79,7 @@ int RunEngine(Engine& engine, const AppOptions& options, std::optional<InputScri
   } else if (options.bench_frames) {
     status = RunFrameBenchmark(engine, static_cast<int>(*options.bench_frames), out);
   } else if (options.headless) {
-    status = RunHeadless(engine, options, std::move(script), err);
+    status = RunHeadless(engine, options, std::move(script), out, err);
   } else {
     WindowOptions w;
     w.script = std::move(script);

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 
 namespace hd::app {
@@ -27,6 +28,10 @@ std::string Usage() {
          "  --screenshot FILE   render --frames frames (default 60) and write the last as PNG\n"
          "  --input-script FILE play timed inputs: 'at SECONDS click|slider|key ...' lines\n"
          "  --bench-frames N    time N frames of the game against N clear-only frames\n"
+         "  --check-levels      check every level and finish template, and exit\n"
+         "  --autoplay          with --headless: a bot plays through the interface\n"
+         "  --levels N          level ends the bot plays (default 1)\n"
+         "  --tap-rate HZ       the bot's taps per second in a fight (default 8)\n"
          "  --dump-profile      print every profile key as JSON and exit\n"
          "  --dump-analytics    print the recorded progression events, oldest first\n"
          "  --where             print the assets folder and the profile path, and exit\n"
@@ -64,6 +69,22 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       r.options.dump_profile = true;
     } else if (flag == "--dump-analytics" && no_value()) {
       r.options.dump_analytics = true;
+    } else if (flag == "--check-levels" && no_value()) {
+      r.options.check_levels = true;
+    } else if (flag == "--autoplay" && no_value()) {
+      r.options.autoplay = true;
+    } else if (flag == "--levels") {
+      std::int32_t n = 0;
+      if (!value(v)) return fail("--levels needs a number of levels");
+      if (!ParseInt(v, n) || n <= 0) return fail("--levels: '" + v + "' is not a level count");
+      r.options.levels = n;
+    } else if (flag == "--tap-rate") {
+      if (!value(v)) return fail("--tap-rate needs taps per second");
+      char* end = nullptr;
+      const double hz = std::strtod(v.c_str(), &end);
+      if (v.empty() || end != v.c_str() + v.size() || !(hz >= 0.0 && hz <= 1000.0))
+        return fail("--tap-rate: '" + v + "' is not a rate from 0 to 1000 per second");
+      r.options.tap_rate = hz;
     } else if (flag == "--where" && no_value()) {
       r.options.where = true;
     } else if ((flag == "--help" || flag == "-h") && no_value()) {
@@ -107,6 +128,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return fail("unknown option '" + args[i] + "'");
     }
   }
+  if (r.options.autoplay && !r.options.headless) return fail("--autoplay needs --headless");
   return r;
 }
 

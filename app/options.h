@@ -21,6 +21,10 @@ struct AppOptions {
   std::optional<std::filesystem::path> screenshot;
   std::optional<std::filesystem::path> input_script;
   std::optional<std::int64_t> bench_frames;
+  bool check_levels = false;
+  bool autoplay = false;
+  std::int32_t levels = 1;  // level ends the bot plays
+  double tap_rate = 8.0;    // the bot's fight taps per second
   bool help = false;
   bool version = false;
 };

@@ -1,0 +1,252 @@
+#include "app/bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "game/box.h"
+#include "game/bull_control.h"
+#include "game/enemy.h"
+#include "game/fence_detection.h"
+#include "game/game_manager.h"
+#include "game/level_manager.h"
+#include "game/vocab.h"
+#include "platform/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/profile_store.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_input.h"
+#include "platform/ui/ui_layout.h"
+
+namespace hd::app {
+
+namespace {
+
+constexpr float kBullHalfWidth = 0.6f;
+constexpr float kSteerMin = -3.5f;
+constexpr float kSteerMax = 3.5f;
+constexpr int kDecideEvery = 6;  // frames between steering decisions
+
+Ref<GameObject> Find(Engine& e, const char* path) {
+  return Ref<GameObject>(e.FindByPath(path));
+}
+
+}  // namespace
+
+Bot::Bot(Engine& engine, UiInput& ui, BotOptions options, std::ostream& out)
+    : engine_(engine), ui_(ui), options_(options), out_(out), rng_(options.seed) {}
+
+bool Bot::Shown(const Ref<GameObject>& o) const {
+  if (!o) return false;
+  for (const Transform* t = &o->transform(); t; t = t->parent())
+    if (!t->gameObject().activeSelf()) return false;
+  return true;
+}
+
+void Bot::NewScene() {
+  canvas_ = Find(engine_, "Canvas");
+  play_ = Find(engine_, "Canvas/Main/Play");
+  steer_ = Find(engine_, "Canvas/Game/SteerPad/Steer");
+  tap_ = Find(engine_, "Canvas/TapTap/Tap");
+  complete_ = Find(engine_, "Canvas/Complete");
+  next_ = Find(engine_, "Canvas/Complete/Next");
+  fail_ = Find(engine_, "Canvas/Fail");
+  restart_ = Find(engine_, "Canvas/Fail/Restart");
+  things_.clear();
+  surveyed_ = false;
+  reported_ = false;
+  scene_start_ = engine_.time();
+  std::uniform_real_distribution<double> pause(0.4, 1.2);
+  wait_until_ = engine_.time() + pause(rng_);
+  std::uniform_real_distribution<float> sight(14.0f, 30.0f);
+  lookahead_ = sight(rng_);
+  dazed_until_ = 0.0;
+  target_ = 0.0f;
+}
+
+// What lies on the course, once the level is switched on.
+void Bot::Survey() {
+  surveyed_ = true;
+  for (const auto& o : engine_.objects()) {
+    if (!o->activeInHierarchy()) continue;
+    auto* c = o->GetComponent<Collider>();
+    if (!c) continue;
+    std::optional<Thing::Kind> kind;
+    const std::string& tag = o->tag();
+    if (tag == game::tag::Drink)
+      kind = Thing::Kind::Drink;
+    else if (tag == game::tag::DrinkPack)
+      kind = Thing::Kind::Pack;
+    else if (tag == game::tag::Cash)
+      kind = Thing::Kind::Cash;
+    else if (o->GetComponent<game::Box>())
+      kind = Thing::Kind::Box;
+    else if (o->GetComponent<game::Fencedetection>())
+      kind = Thing::Kind::Fence;
+    else if (o->GetComponent<game::Enemy>())
+      kind = Thing::Kind::Enemy;
+    if (kind) things_.push_back({Ref<GameObject>(o.get()), Ref<Collider>(c), *kind});
+  }
+}
+
+bool Bot::Click(const Ref<GameObject>& o) {
+  if (!Shown(o)) return false;
+  const auto layout = LayoutUi(engine_, ui_.screen());
+  const UiElement* e = FindElement(layout, o.Get());
+  if (!e) return false;
+  const glm::vec2 centre(e->rect.x + e->rect.z * 0.5f, e->rect.y + e->rect.w * 0.5f);
+  ui_.PointerDown(centre);
+  ui_.PointerUp(centre);
+  return true;
+}
+
+// The score of steering toward `target`: what the bull would take and hit on its way there
+// within sight, nearer things counting more. A hit that would end the run outweighs all.
+float Bot::Score(float target, float bull_x, float bull_z, float power) const {
+  auto* bull = game::BullControl::inst.Get();
+  const float total = engine_.profile().GetFloat(game::key::TotalPower);
+  const float follow = bull ? bull->_speed_leftright : 8.0f;
+  const float speed = bull ? std::max(bull->_speed_forward, 1.0f) : 9.0f;
+  float score = -0.02f * std::abs(target - bull_x);
+  for (const Thing& t : things_) {
+    if (!t.object || !t.collider || !t.collider->isActiveAndEnabled()) continue;
+    const Bounds b = t.collider->bounds();
+    const float ahead = b.min().z - (bull_z + 1.3f);
+    if (b.max().z < bull_z - 1.0f || ahead > lookahead_) continue;
+    const float d = std::max(ahead, 0.0f);
+    // Where the bull will be across the road when it gets there.
+    const float x = target + (bull_x - target) * std::exp(-follow * d / speed);
+    const bool touches =
+        x + kBullHalfWidth > b.min().x - 0.1f && x - kBullHalfWidth < b.max().x + 0.1f;
+    if (!touches) continue;
+    const float weight = 1.0f / (1.0f + d / 8.0f);
+    switch (t.kind) {
+      case Thing::Kind::Drink:
+        score += (power < total ? 10.0f : 0.5f) * weight;
+        break;
+      case Thing::Kind::Pack:
+        score += (power < total ? 25.0f : 0.5f) * weight;
+        break;
+      case Thing::Kind::Cash:
+        score += 3.0f * weight;
+        break;
+      case Thing::Kind::Box:
+        score -= (power - 5.0f > 2.0f ? 5.0f : 1000.0f) * weight;
+        break;
+      case Thing::Kind::Fence:
+        score -= (power - 5.0f > 5.0f ? 5.0f : 1000.0f) * weight;
+        break;
+      case Thing::Kind::Enemy:
+        score -= (power - 10.0f > 5.0f ? 10.0f : 1000.0f) * weight;
+        break;
+    }
+  }
+  return score;
+}
+
+void Bot::Steer() {
+  auto* bull = game::BullControl::inst.Get();
+  if (!bull || !Shown(steer_) || bull->CheckBarrier_finish) return;
+  if (frame_ % kDecideEvery != 0) return;
+  // Now and then a person looks away for a moment and keeps the slider where it is.
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  if (engine_.time() < dazed_until_) return;
+  if (chance(rng_) < 0.012) {
+    dazed_until_ = engine_.time() + 0.6 + chance(rng_);
+    return;
+  }
+  const glm::vec3 p = bull->transform().position();
+  float best = target_;
+  float best_score = Score(target_, p.x, p.z, bull->_bullPower);
+  for (float x = kSteerMin; x <= kSteerMax + 1e-3f; x += 0.25f) {
+    const float s = Score(x, p.x, p.z, bull->_bullPower);
+    if (s > best_score + 1e-4f) {
+      best_score = s;
+      best = x;
+    }
+  }
+  auto* slider = steer_->GetComponent<Slider>();
+  if (!slider) return;
+  target_ = best;
+  if (std::abs(slider->value() - best) < 0.05f) return;
+  const auto layout = LayoutUi(engine_, ui_.screen());
+  const UiElement* e = FindElement(layout, steer_.Get());
+  if (!e) return;
+  const float span = slider->maximum - slider->minimum;
+  const float t = span == 0.0f ? 0.0f : (best - slider->minimum) / span;
+  const float y = e->rect.y + e->rect.w * 0.5f;
+  const float inner = std::max(0.0f, e->rect.z - 1.0f);
+  const glm::vec2 from(e->rect.x + inner * slider->normalized(), y);
+  const glm::vec2 to(e->rect.x + inner * std::clamp(t, 0.0f, 1.0f), y);
+  ui_.PointerDown(from);
+  ui_.PointerMove(to);
+  ui_.PointerUp(to);
+}
+
+void Bot::ReportEnd(bool complete) {
+  reported_ = true;
+  ++ends_;
+  if (complete) ++wins_;
+  auto* lm = game::LevelManager::inst.Get();
+  auto* bull = game::BullControl::inst.Get();
+  const game::Level* level = lm ? lm->current() : nullptr;
+  char power[32];
+  std::snprintf(power, sizeof power, "%.2f", bull ? bull->_bullPower : 0.0f);
+  char secs[32];
+  std::snprintf(secs, sizeof secs, "%.2f", engine_.time() - scene_start_);
+  out_ << "{\"level\":" << (lm ? lm->crnt_lvl : -1)
+       << ",\"levelText\":" << engine_.profile().GetInt(game::key::LevelText) << ",\"finish\":\""
+       << (level && level->end_onfight ? "fight" : "barrier") << "\",\"outcome\":\""
+       << (complete ? "complete" : "fail") << "\",\"cash\":" << (bull ? bull->collectcash : 0)
+       << ",\"power\":" << power << ",\"simSeconds\":" << secs << "}\n";
+  out_.flush();
+}
+
+void Bot::BeforeFrame() {
+  ++frame_;
+  if (done_) return;
+  if (!canvas_) NewScene();
+  if (!canvas_) return;
+  if (!surveyed_ && game::LevelManager::inst && engine_.time() > scene_start_) Survey();
+
+  const bool complete = Shown(complete_);
+  const bool fail = Shown(fail_);
+  if (!reported_ && (complete || fail)) {
+    ReportEnd(complete);
+    std::uniform_real_distribution<double> pause(0.5, 1.5);
+    wait_until_ = engine_.time() + pause(rng_);
+  }
+  if (reported_ && ends_ >= options_.levels) {
+    // The last level's payout is in the profile once the next-level button shows.
+    if (fail || Shown(next_)) done_ = true;
+    return;
+  }
+  const double now = engine_.time();
+  if (now < wait_until_) {
+    Steer();
+    return;
+  }
+  if (Shown(play_) && !game::GameManager::_startlevel) {
+    Click(play_);
+    wait_until_ = now + 0.5;
+    return;
+  }
+  if (Shown(next_) && Click(next_)) {
+    canvas_ = {};  // the scene reloads at the end of this frame
+    return;
+  }
+  if (Shown(restart_) && Click(restart_)) {
+    canvas_ = {};
+    return;
+  }
+  if (Shown(tap_) && options_.tap_rate > 0.0) {
+    if (now >= next_tap_) {
+      Click(tap_);
+      next_tap_ = std::max(next_tap_ + 1.0 / options_.tap_rate, now - 0.5 / options_.tap_rate);
+    }
+    return;
+  }
+  Steer();
+}
+
+}  // namespace hd::app

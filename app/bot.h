@@ -1,0 +1,75 @@
+#pragma once
+// A player that goes through the game's own interface: it presses "Play", steers with the
+// slider toward what helps and away from what hurts, taps during a fight, and presses
+// "Next" or "Restart" on the outcome panels. It prints one JSON line per level end.
+#include <cstdint>
+#include <iosfwd>
+#include <random>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace hd {
+class Engine;
+class UiInput;
+class GameObject;
+class Collider;
+}  // namespace hd
+
+namespace hd::app {
+
+struct BotOptions {
+  std::int32_t levels = 1;  // level ends to play
+  double tap_rate = 8.0;    // taps per second during a fight
+  std::uint64_t seed = 0;
+};
+
+class Bot {
+ public:
+  Bot(Engine& engine, UiInput& ui, BotOptions options, std::ostream& out);
+
+  // Looks at the screen and acts; called before every frame.
+  void BeforeFrame();
+  // All level ends are played and the last outcome has settled.
+  bool done() const { return done_; }
+  std::int32_t levelEnds() const { return ends_; }
+  std::int32_t wins() const { return wins_; }
+
+ private:
+  struct Thing {
+    Ref<GameObject> object;
+    Ref<Collider> collider;
+    enum class Kind { Drink, Pack, Cash, Box, Fence, Enemy } kind;
+  };
+
+  void NewScene();
+  void Survey();
+  bool Shown(const Ref<GameObject>& o) const;
+  bool Click(const Ref<GameObject>& o);
+  void Steer();
+  float Score(float target, float bull_x, float bull_z, float power) const;
+  void ReportEnd(bool complete);
+
+  Engine& engine_;
+  UiInput& ui_;
+  BotOptions options_;
+  std::ostream& out_;
+  std::mt19937_64 rng_;
+
+  Ref<GameObject> canvas_, play_, steer_, tap_, complete_, next_, fail_, restart_;
+  std::vector<Thing> things_;
+  bool surveyed_ = false;
+  bool reported_ = false;
+  bool done_ = false;
+  double scene_start_ = 0.0;
+  double wait_until_ = 0.0;  // a person's pause before pressing a button
+  double next_tap_ = 0.0;
+  double dazed_until_ = 0.0;
+  float lookahead_ = 20.0f;
+  float target_ = 0.0f;
+  std::int64_t frame_ = 0;
+  std::int32_t ends_ = 0;
+  std::int32_t wins_ = 0;
+};
+
+}  // namespace hd::app

@@ -1,0 +1,170 @@
+#include "app/check_levels.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+
+#include "game/bull_control.h"
+#include "game/fighter.h"
+#include "game/level_manager.h"
+#include "game/shop.h"
+#include "game/vocab.h"
+#include "platform/engine.h"
+#include "platform/scene_builder.h"
+
+namespace hd::app {
+
+namespace {
+
+using game::tag::BoxFinish;
+
+std::string PathOf(const GameObject& o) {
+  std::string path = o.name();
+  for (const Transform* p = o.transform().parent(); p; p = p->parent())
+    path = p->gameObject().name() + "/" + path;
+  return path;
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+const char* const kTags[] = {game::tag::Player,   game::tag::Drink,  game::tag::DrinkPack,
+                             game::tag::Cash,     game::tag::Finish, game::tag::BoxFinish,
+                             game::tag::LeftRight};
+const char* const kNames[] = {game::name::MidPoint, game::name::MainCamera};
+
+// Tags, names and first children of one object tree.
+void CheckTree(GameObject& root, const std::string& where, std::vector<std::string>& out) {
+  std::vector<GameObject*> todo{&root};
+  while (!todo.empty()) {
+    GameObject* o = todo.back();
+    todo.pop_back();
+    for (Transform* c : o->transform().children()) todo.push_back(&c->gameObject());
+    const std::string& tag = o->tag();
+    const std::string at = where + ": " + PathOf(*o) + ": ";
+    if (!tag.empty() && tag != "Untagged" &&
+        std::none_of(std::begin(kTags), std::end(kTags), [&](const char* t) { return tag == t; }))
+      out.push_back(at + "tag '" + tag + "' is not one the game knows");
+    for (const char* n : kNames) {
+      if (o->name() != n && SameLetters(o->name(), n))
+        out.push_back(at + "name '" + o->name() + "' should be spelt '" + n + "'");
+    }
+    const bool needs_child = tag == game::tag::Drink || tag == game::tag::DrinkPack ||
+                             tag == game::tag::Cash || tag == game::tag::Finish ||
+                             o->name() == game::name::MidPoint;
+    if (needs_child && o->transform().children().empty())
+      out.push_back(at + (tag.empty() ? "'" + o->name() + "'" : "'" + tag + "' object") +
+                    " has no first child");
+  }
+}
+
+GameObject* FindNamed(GameObject& root, const std::string& name) {
+  if (root.name() == name) return &root;
+  for (Transform* c : root.transform().children())
+    if (GameObject* f = FindNamed(c->gameObject(), name)) return f;
+  return nullptr;
+}
+
+bool HasTag(GameObject& root, const std::string& tag) {
+  if (root.tag() == tag) return true;
+  for (Transform* c : root.transform().children())
+    if (HasTag(c->gameObject(), tag)) return true;
+  return false;
+}
+
+void CheckFinish(Engine& engine, const game::LevelManager& lm, bool fight,
+                 std::vector<std::string>& out) {
+  const Template& t = fight ? lm.onfight_finish : lm.barrier_finish;
+  const std::string where =
+      std::string(fight ? "onfight_finish" : "barrier_finish") + " (" + t.name() + ")";
+  GameObject* copy = engine.Instantiate(t, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+  if (!copy) {
+    out.push_back(where + ": the template cannot be placed");
+    return;
+  }
+  CheckTree(*copy, where, out);
+  if (fight) {
+    GameObject* mid = FindNamed(*copy, game::name::MidPoint);
+    const auto kids = mid ? mid->transform().children() : std::vector<Transform*>{};
+    if (!mid || !mid->activeInHierarchy())
+      out.push_back(where + ": " + PathOf(*copy) + ": no active 'MidPoint' object");
+    else if (kids.empty() || !kids[0]->gameObject().GetComponent<game::Fighter>())
+      out.push_back(where + ": " + PathOf(*mid) + ": the first child carries no Fighter");
+    if (!HasTag(*copy, game::tag::Finish))
+      out.push_back(where + ": " + PathOf(*copy) + ": no 'Finish' volume");
+  } else if (!HasTag(*copy, BoxFinish)) {
+    out.push_back(where + ": " + PathOf(*copy) + ": no 'box_finish' volume");
+  }
+  engine.Destroy(copy);
+}
+
+}  // namespace
+
+std::vector<std::string> CheckLevels(Engine& engine) {
+  std::vector<std::string> out;
+  game::LevelManager::forced_level.reset();
+  try {
+    engine.LoadSceneNow(engine.assets().SceneCount() > 1 ? 1 : 0);
+  } catch (const SceneError& e) {
+    out.push_back(e.what());
+    return out;
+  }
+  game::LevelManager* lm = engine.FindBehaviour<game::LevelManager>();
+  game::BullControl* bull = engine.FindBehaviour<game::BullControl>();
+  if (!lm) {
+    out.push_back("game scene: no LevelManager");
+    return out;
+  }
+  if (!bull) out.push_back("game scene: no BullControl");
+  if (lm->levels.empty()) out.push_back(PathOf(lm->gameObject()) + ": the level list is empty");
+  const float start_z = bull ? bull->transform().position().z : 0.0f;
+  for (std::size_t i = 0; i < lm->levels.size(); ++i) {
+    const game::Level& level = lm->levels[i];
+    const std::string where = "level " + std::to_string(i);
+    if (!level.levelObj) {
+      out.push_back(where + ": levelObj is not set");
+      continue;
+    }
+    const std::string root = PathOf(*level.levelObj);
+    if (!level.finishpoint) {
+      out.push_back(where + ": " + root + ": finishpoint is not set");
+    } else if (level.finishpoint->localPosition().z <= start_z + 1.0f) {
+      out.push_back(where + ": " + PathOf(level.finishpoint->gameObject()) +
+                    ": the finish point (z " +
+                    std::to_string(level.finishpoint->localPosition().z) +
+                    ") is not ahead of the bull (z " + std::to_string(start_z) + ")");
+    }
+    CheckTree(*level.levelObj, where, out);
+  }
+  for (const auto& o : engine.RootObjects()) {
+    if (o == &lm->gameObject()) continue;
+    CheckTree(*o, "game scene", out);
+  }
+  CheckFinish(engine, *lm, false, out);
+  CheckFinish(engine, *lm, true, out);
+  if (bull) {
+    std::size_t skins = game::Shop::kLastSelectable + 1;
+    if (auto* shop = engine.FindBehaviour<game::Shop>())
+      skins = std::max(skins, shop->Blackbtn.size());
+    if (bull->bull_mat.size() < skins)
+      out.push_back("game scene: " + PathOf(bull->gameObject()) + ": bull_mat has " +
+                    std::to_string(bull->bull_mat.size()) + " materials for " +
+                    std::to_string(skins) + " selectable skins");
+  }
+  return out;
+}
+
+int RunLevelCheck(Engine& engine, std::ostream& out, std::ostream& err) {
+  const auto problems = CheckLevels(engine);
+  for (const auto& p : problems) err << "horndash: " << p << "\n";
+  if (!problems.empty()) return 2;
+  const auto* lm = game::LevelManager::inst.Get();
+  out << "levels: " << (lm ? lm->levels.size() : 0) << " checked, no problems\n";
+  return 0;
+}
+
+}  // namespace hd::app
