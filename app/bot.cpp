@@ -52,6 +52,7 @@ void Bot::NewScene() {
   next_ = Find(engine_, "Canvas/Complete/Next");
   fail_ = Find(engine_, "Canvas/Fail");
   restart_ = Find(engine_, "Canvas/Fail/Restart");
+  rate_close_ = Find(engine_, "Canvas/Rate/Close");
   things_.clear();
   surveyed_ = false;
   reported_ = false;
@@ -224,6 +225,12 @@ void Bot::BeforeFrame() {
   const double now = engine_.time();
   if (now < wait_until_) {
     Steer();
+    return;
+  }
+  // The rate panel opens once over the menu (level 3) and takes the clicks until closed.
+  if (Shown(rate_close_)) {
+    Click(rate_close_);
+    wait_until_ = now + 0.3;
     return;
   }
   if (Shown(play_) && !game::GameManager::_startlevel) {

@@ -56,7 +56,7 @@ class Bot {
   std::ostream& out_;
   std::mt19937_64 rng_;
 
-  Ref<GameObject> canvas_, play_, steer_, tap_, complete_, next_, fail_, restart_;
+  Ref<GameObject> canvas_, play_, steer_, tap_, complete_, next_, fail_, restart_, rate_close_;
   std::vector<Thing> things_;
   bool surveyed_ = false;
   bool reported_ = false;

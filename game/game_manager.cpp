@@ -221,6 +221,10 @@ bool GameManager::Won() const {
 }
 
 void GameManager::lvlcomplete_fail() {
+  // Two hits can exhaust the bull in the same step; a level ends once, or its payout and bar
+  // fill would run twice and the profile would count the level twice.
+  if (level_ended_) return;
+  level_ended_ = true;
   if (CameraFollow* cam = CameraFollow::inst.Get()) {
     if (auto* shake = cam->gameObject().GetComponent<CameraShake>()) shake->SetEnabled(true);
   }

@@ -53,6 +53,7 @@ class GameManager : public Behaviour {
   void TapTap();
 
   std::int32_t temp_imgPos = 0;
+  bool level_ended_ = false;
   static inline bool initializeOnce = false;
 };
 

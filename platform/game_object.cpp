@@ -11,20 +11,28 @@ GameObject::GameObject(Engine& engine, std::string name)
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent()) {
-    if (!t->gameObject().active_self_) return false;
+  if (active_cache_epoch_ == activity_epoch_) return active_cache_;
+  bool active = true;
+  for (const Transform* t = &transform_; t && active; t = t->parent()) {
+    active = t->gameObject().active_self_;
   }
-  return true;
+  active_cache_ = active;
+  active_cache_epoch_ = activity_epoch_;
+  return active;
 }
+
+void GameObject::ActivityChanged() { ++activity_epoch_; }
 
 void GameObject::SetActive(bool active) {
   if (active == active_self_) return;
   const bool was = activeInHierarchy();
   active_self_ = active;
+  ActivityChanged();
   HierarchyActivityMayHaveChanged(was);
 }
 
 void GameObject::HierarchyActivityMayHaveChanged(bool was_active) {
+  ActivityChanged();
   const bool now = activeInHierarchy();
   if (now == was_active || !hooks_live_) return;
   if (now) {

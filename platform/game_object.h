@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, tag, active switch, transform and components. Objects are created and
 // destroyed through the Engine, which owns them.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,6 +72,9 @@ class GameObject : public Object {
   bool keptAcrossLoads() const { return kept_across_loads_; }
   bool destroyPending() const { return destroy_pending_; }
 
+  // Every cached activeInHierarchy answer is stale from now on (a switch or a re-parenting).
+  static void ActivityChanged();
+
   // Engine plumbing: called by Transform::SetParent and SetActive.
   void HierarchyActivityMayHaveChanged(bool was_active);
 
@@ -84,6 +88,11 @@ class GameObject : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_self_ = true;
+  // activeInHierarchy is asked for every collider and behaviour each step while switches
+  // change rarely, so answers are kept until any switch or parent changes anywhere.
+  static inline std::uint64_t activity_epoch_ = 1;
+  mutable std::uint64_t active_cache_epoch_ = 0;
+  mutable bool active_cache_ = false;
   bool kept_across_loads_ = false;
   bool destroy_pending_ = false;
   bool hooks_live_ = false;  // false while a loader is still filling the object in

@@ -130,6 +130,7 @@ void SceneBuilder::ApplyObjectKeys(GameObject& go, const nlohmann::json& o, cons
     bool active = true;
     FieldCodec<bool>::Read(o["active"], active, *this, jp + "/active");
     go.active_self_ = active;
+    GameObject::ActivityChanged();
   }
   glm::vec3 v;
   if (o.contains("position")) {

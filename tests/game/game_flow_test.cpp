@@ -169,6 +169,19 @@ TEST_F(FlowTest, APayoutOf12ShowsThirteenLabelsAndAddsTheCashOnce) {
   EXPECT_EQ(hub_->house_ads()->shows(), 1);
 }
 
+TEST_F(FlowTest, ALevelEndsOnceEvenWhenTwoHitsEndItInOneStep) {
+  profile().SetInt("bull_img", 25);
+  Load();
+  BullControl::inst->CheckBarrier_finish = true;
+  BullControl::inst->collectcash = 7;
+  gm->lvlcomplete_fail();
+  gm->lvlcomplete_fail();
+  engine().RunFrames(180 + 8 * 5 + 26 * 5 + 10);
+  EXPECT_EQ(profile().GetInt("Cash"), 7);
+  EXPECT_EQ(profile().GetInt("bull_img"), 50);
+  EXPECT_EQ(Events().size(), 2u) << "start and one completion";
+}
+
 TEST_F(FlowTest, TheFourthBarFillUnlocksTheNextCacheItem) {
   profile().SetInt("bull_img", 75);
   profile().SetInt("Black", 1);
