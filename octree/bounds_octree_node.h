@@ -38,6 +38,7 @@ class BoundsOctreeNode {
   float Looseness() const { return looseness_; }
   float MinSize() const { return minSize_; }
   bool HasChildren() const { return children_ != nullptr; }
+  // Only while HasChildren().
   const BoundsOctreeNode& Child(int i) const { return children_->nodes[i]; }
   std::span<const OctreeObject> Objects() const { return objects_.View(); }
 

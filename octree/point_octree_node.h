@@ -38,6 +38,7 @@ class PointOctreeNode {
   float SideLength() const { return sideLength_; }
   float MinSize() const { return minSize_; }
   bool HasChildren() const { return children_ != nullptr; }
+  // Only while HasChildren().
   const PointOctreeNode& Child(int i) const { return children_->nodes[i]; }
   std::span<const OctreeObject> Objects() const { return objects_.View(); }
 
