@@ -83,7 +83,8 @@ class BoundsOctreeNode {
   }
 
   bool IsColliding(const Ray& checkRay, float maxDistance) const {
-    return RayMeets(GetBounds(), checkRay, maxDistance) && RayCollidingBelow(checkRay, maxDistance);
+    const RayCast ray(checkRay);
+    return RayMeets(GetBounds(), ray, maxDistance) && RayCollidingBelow(ray, maxDistance);
   }
 
   void GetColliding(const Bounds& checkBounds, std::vector<T>& result) const {
@@ -92,8 +93,8 @@ class BoundsOctreeNode {
   }
 
   void GetColliding(const Ray& checkRay, std::vector<T>& result, float maxDistance) const {
-    if (RayMeets(GetBounds(), checkRay, maxDistance))
-      RayCollectBelow(checkRay, maxDistance, result);
+    const RayCast ray(checkRay);
+    if (RayMeets(GetBounds(), ray, maxDistance)) RayCollectBelow(ray, maxDistance, result);
   }
 
   void GetWithinFrustum(std::span<const Plane> planes, std::vector<T>& result) const {
@@ -316,9 +317,9 @@ class BoundsOctreeNode {
   bool AnyOwnOverlaps(const Box& q) const;
   void CollectOwn(const Box& q, std::vector<T>& result) const;
   unsigned PrefetchChildren(unsigned mask) const;
-  static bool RayMeets(const Bounds& b, const Ray& ray, float maxDistance);
-  bool RayCollidingBelow(const Ray& ray, float maxDistance) const;
-  void RayCollectBelow(const Ray& ray, float maxDistance, std::vector<T>& result) const;
+  static bool RayMeets(const Bounds& b, const RayCast& ray, float maxDistance);
+  bool RayCollidingBelow(const RayCast& ray, float maxDistance) const;
+  void RayCollectBelow(const RayCast& ray, float maxDistance, std::vector<T>& result) const;
   void FrustumCollectBelow(std::span<const Plane> planes, std::vector<T>& result) const;
 
   // Centre and half loose edge first: they are what the searches read.

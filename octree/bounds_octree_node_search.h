@@ -110,13 +110,13 @@ unsigned BoundsOctreeNode<T>::PrefetchChildren(unsigned mask) const {
 }
 
 template <typename T>
-bool BoundsOctreeNode<T>::RayMeets(const Bounds& b, const Ray& ray, float maxDistance) {
+bool BoundsOctreeNode<T>::RayMeets(const Bounds& b, const RayCast& ray, float maxDistance) {
   float d = 0.0f;
   return b.IntersectRay(ray, d) && d <= maxDistance;
 }
 
 template <typename T>
-bool BoundsOctreeNode<T>::RayCollidingBelow(const Ray& ray, float maxDistance) const {
+bool BoundsOctreeNode<T>::RayCollidingBelow(const RayCast& ray, float maxDistance) const {
   for (const OctreeObject& e : objects_) {
     if (RayMeets(e.Bounds, ray, maxDistance)) return true;
   }
@@ -132,7 +132,7 @@ bool BoundsOctreeNode<T>::RayCollidingBelow(const Ray& ray, float maxDistance) c
 }
 
 template <typename T>
-void BoundsOctreeNode<T>::RayCollectBelow(const Ray& ray, float maxDistance,
+void BoundsOctreeNode<T>::RayCollectBelow(const RayCast& ray, float maxDistance,
                                           std::vector<T>& result) const {
   for (const OctreeObject& e : objects_) {
     if (RayMeets(e.Bounds, ray, maxDistance)) result.push_back(e.Obj);

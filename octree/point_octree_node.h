@@ -79,8 +79,9 @@ class PointOctreeNode {
   // Entries within maxDistance of the ray's line, in nodes whose cube, enlarged by
   // maxDistance on every side, the ray meets.
   void GetNearby(const Ray& ray, float maxDistance, std::vector<T>& result) const {
-    if (Enlarged(GetBounds(), maxDistance).IntersectRay(ray)) {
-      RayNearbyBelow(ray, maxDistance, result);
+    const RayCast cast(ray);
+    if (Enlarged(GetBounds(), maxDistance).IntersectRay(cast)) {
+      RayNearbyBelow(ray, cast, maxDistance, result);
     }
   }
 
@@ -294,7 +295,8 @@ class PointOctreeNode {
   void NearbyOwn(const Vector3& position, float sqrMax, std::vector<T>& result) const;
   void NearbyBelow(const Vector3& position, float sqrMax, std::vector<T>& result) const;
   void NearbyIfReached(const Vector3& position, float sqrMax, std::vector<T>& result) const;
-  void RayNearbyBelow(const Ray& ray, float maxDistance, std::vector<T>& result) const;
+  void RayNearbyBelow(const Ray& ray, const RayCast& cast, float maxDistance,
+                      std::vector<T>& result) const;
 
   // Centre and edge first: they are what the searches read.
   Vector3 center_;

@@ -77,7 +77,7 @@ void PointOctreeNode<T>::NearbyIfReached(const Vector3& position, float sqrMax,
 }
 
 template <typename T>
-void PointOctreeNode<T>::RayNearbyBelow(const Ray& ray, float maxDistance,
+void PointOctreeNode<T>::RayNearbyBelow(const Ray& ray, const RayCast& cast, float maxDistance,
                                         std::vector<T>& result) const {
   const float sqrMax = maxDistance * maxDistance;
   for (const OctreeObject& e : objects_) {
@@ -85,8 +85,8 @@ void PointOctreeNode<T>::RayNearbyBelow(const Ray& ray, float maxDistance,
   }
   if (!children_) return;
   for (int i = 0; i < 8; ++i) {
-    if (Enlarged(ChildCube(i), maxDistance).IntersectRay(ray)) {
-      children_->nodes[i].RayNearbyBelow(ray, maxDistance, result);
+    if (Enlarged(ChildCube(i), maxDistance).IntersectRay(cast)) {
+      children_->nodes[i].RayNearbyBelow(ray, cast, maxDistance, result);
     }
   }
 }
