@@ -38,6 +38,7 @@ class BoundsOctreeNode {
   float Looseness() const { return looseness_; }
   float MinSize() const { return minSize_; }
   bool HasChildren() const { return children_ != nullptr; }
+  // Only while HasChildren().
   const BoundsOctreeNode& Child(int i) const { return children_->nodes[i]; }
   std::span<const OctreeObject> Objects() const { return objects_.View(); }
 
@@ -82,7 +83,8 @@ class BoundsOctreeNode {
   }
 
   bool IsColliding(const Ray& checkRay, float maxDistance) const {
-    return RayMeets(GetBounds(), checkRay, maxDistance) && RayCollidingBelow(checkRay, maxDistance);
+    const RayCast ray(checkRay);
+    return RayMeets(GetBounds(), ray, maxDistance) && RayCollidingBelow(ray, maxDistance);
   }
 
   void GetColliding(const Bounds& checkBounds, std::vector<T>& result) const {
@@ -91,8 +93,8 @@ class BoundsOctreeNode {
   }
 
   void GetColliding(const Ray& checkRay, std::vector<T>& result, float maxDistance) const {
-    if (RayMeets(GetBounds(), checkRay, maxDistance))
-      RayCollectBelow(checkRay, maxDistance, result);
+    const RayCast ray(checkRay);
+    if (RayMeets(GetBounds(), ray, maxDistance)) RayCollectBelow(ray, maxDistance, result);
   }
 
   void GetWithinFrustum(std::span<const Plane> planes, std::vector<T>& result) const {
@@ -306,140 +308,19 @@ class BoundsOctreeNode {
     children_.reset();
   }
 
-  bool OverlapsLoose(const Box& q) const {
-    return center_.x - halfAdj_ <= q.hi.x && center_.x + halfAdj_ >= q.lo.x &&
-           center_.y - halfAdj_ <= q.hi.y && center_.y + halfAdj_ >= q.lo.y &&
-           center_.z - halfAdj_ <= q.hi.z && center_.z + halfAdj_ >= q.lo.z;
-  }
-
-  static bool Overlaps(const Bounds& b, const Box& q) { return b.Intersects(q.corners); }
-
-  // Bit i set when child i's loose box overlaps q. For a regular block each axis needs only
-  // two interval tests, made with the same float operations as the child's own test.
-  unsigned ChildMask(const Box& q) const {
-    if (!children_->regular) {
-      unsigned mask = 0;
-      for (int i = 0; i < 8; ++i) mask |= children_->nodes[i].OverlapsLoose(q) ? 1u << i : 0u;
-      return mask;
-    }
-    const float quarter = baseLength_ * 0.25f;
-    const float h = ChildHalfAdj();
-    // Non-short-circuit tests: the compiler turns them into compares without branches.
-    const auto axis = [&](float c, float lo, float hi) {
-      const float minus = c + -quarter;
-      const float plus = c + quarter;
-      const unsigned low =
-          static_cast<unsigned>(minus - h <= hi) & static_cast<unsigned>(minus + h >= lo);
-      const unsigned high =
-          static_cast<unsigned>(plus - h <= hi) & static_cast<unsigned>(plus + h >= lo);
-      return low | (high << 1);
-    };
-    const unsigned mx = axis(center_.x, q.lo.x, q.hi.x);
-    const unsigned my = axis(center_.y, q.lo.y, q.hi.y);
-    const unsigned mz = axis(center_.z, q.lo.z, q.hi.z);
-    // Bit 0 of a child index is +x, bit 1 is +z, bit 2 is -y: spread each axis's two
-    // answers over the child indices they apply to.
-    static constexpr unsigned kX[4] = {0x00u, 0x55u, 0xAAu, 0xFFu};
-    static constexpr unsigned kZ[4] = {0x00u, 0x33u, 0xCCu, 0xFFu};
-    static constexpr unsigned kY[4] = {0x00u, 0xF0u, 0x0Fu, 0xFFu};
-    return kX[mx] & kZ[mz] & kY[my];
-  }
-
-  // The searches below run once the node's own loose box is known to pass.
-  bool CollidingBelow(const Box& q) const {
-    if (AnyOwnOverlaps(q)) return true;
-    if (children_) {
-      for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
-        const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
-        // Leaves are handled here rather than through another call: most visits end at one.
-        if (c.children_ ? c.CollidingBelow(q) : c.AnyOwnOverlaps(q)) return true;
-      }
-    }
-    return false;
-  }
-
-  void CollectBelow(const Box& q, std::vector<T>& result) const {
-    CollectOwn(q, result);
-    if (children_) {
-      for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
-        const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
-        if (c.children_) {
-          c.CollectBelow(q, result);
-        } else {
-          c.CollectOwn(q, result);
-        }
-      }
-    }
-  }
-
-  bool AnyOwnOverlaps(const Box& q) const {
-    for (const OctreeObject& e : objects_) {
-      if (Overlaps(e.Bounds, q)) return true;
-    }
-    return false;
-  }
-
-  void CollectOwn(const Box& q, std::vector<T>& result) const {
-    for (const OctreeObject& e : objects_) {
-      if (Overlaps(e.Bounds, q)) result.push_back(e.Obj);
-    }
-  }
-
-  // Starts loading what the chosen children will read, so that their misses overlap.
-  unsigned PrefetchChildren(unsigned mask) const {
-    for (unsigned m = mask; m; m &= m - 1) {
-      const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
-      if (!c.objects_.empty()) detail::Prefetch(c.objects_.data());
-      if (c.children_) detail::Prefetch(c.children_.get());
-    }
-    return mask;
-  }
-
-  static bool RayMeets(const Bounds& b, const Ray& ray, float maxDistance) {
-    float d = 0.0f;
-    return b.IntersectRay(ray, d) && d <= maxDistance;
-  }
-
-  bool RayCollidingBelow(const Ray& ray, float maxDistance) const {
-    for (const OctreeObject& e : objects_) {
-      if (RayMeets(e.Bounds, ray, maxDistance)) return true;
-    }
-    if (children_) {
-      for (int i = 0; i < 8; ++i) {
-        if (RayMeets(ChildLooseBounds(i), ray, maxDistance) &&
-            children_->nodes[i].RayCollidingBelow(ray, maxDistance)) {
-          return true;
-        }
-      }
-    }
-    return false;
-  }
-
-  void RayCollectBelow(const Ray& ray, float maxDistance, std::vector<T>& result) const {
-    for (const OctreeObject& e : objects_) {
-      if (RayMeets(e.Bounds, ray, maxDistance)) result.push_back(e.Obj);
-    }
-    if (children_) {
-      for (int i = 0; i < 8; ++i) {
-        if (RayMeets(ChildLooseBounds(i), ray, maxDistance)) {
-          children_->nodes[i].RayCollectBelow(ray, maxDistance, result);
-        }
-      }
-    }
-  }
-
-  void FrustumCollectBelow(std::span<const Plane> planes, std::vector<T>& result) const {
-    for (const OctreeObject& e : objects_) {
-      if (FrustumOverlapsBox(planes, e.Bounds)) result.push_back(e.Obj);
-    }
-    if (children_) {
-      for (int i = 0; i < 8; ++i) {
-        if (FrustumOverlapsBox(planes, ChildLooseBounds(i))) {
-          children_->nodes[i].FrustumCollectBelow(planes, result);
-        }
-      }
-    }
-  }
+  // Searches, defined in bounds_octree_node_search.h.
+  bool OverlapsLoose(const Box& q) const;
+  static bool Overlaps(const Bounds& b, const Box& q);
+  unsigned ChildMask(const Box& q) const;
+  bool CollidingBelow(const Box& q) const;
+  void CollectBelow(const Box& q, std::vector<T>& result) const;
+  bool AnyOwnOverlaps(const Box& q) const;
+  void CollectOwn(const Box& q, std::vector<T>& result) const;
+  unsigned PrefetchChildren(unsigned mask) const;
+  static bool RayMeets(const Bounds& b, const RayCast& ray, float maxDistance);
+  bool RayCollidingBelow(const RayCast& ray, float maxDistance) const;
+  void RayCollectBelow(const RayCast& ray, float maxDistance, std::vector<T>& result) const;
+  void FrustumCollectBelow(std::span<const Plane> planes, std::vector<T>& result) const;
 
   // Centre and half loose edge first: they are what the searches read.
   Vector3 center_;
@@ -452,3 +333,5 @@ class BoundsOctreeNode {
 };
 
 }  // namespace hd::octree
+
+#include "octree/bounds_octree_node_search.h"

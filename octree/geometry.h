@@ -57,6 +57,22 @@ struct Ray {
   Ray(Vector3 o, Vector3 d) : origin(o), direction(Normalize(d)) {}
 };
 
+// A ray made ready for many box tests: the reciprocal of each direction component is formed
+// once. Box tests with it give exactly the answers they give with the ray itself.
+struct RayCast {
+  explicit RayCast(const Ray& r)
+      : origin(r.origin),
+        direction(r.direction),
+        inverse{Inverse(r.direction.x), Inverse(r.direction.y), Inverse(r.direction.z)} {}
+
+  Vector3 origin;
+  Vector3 direction;
+  Vector3 inverse;  // 0 where the direction component is 0 (that axis is tested apart)
+
+ private:
+  static float Inverse(float d) { return d == 0.0f ? 0.0f : 1.0f / d; }
+};
+
 // Plane of the points p with Dot(normal, p) + distance == 0. For a view volume the normals
 // point inward: a point is on the inner side when Dot(normal, p) + distance >= 0.
 struct Plane {
@@ -143,14 +159,17 @@ class Bounds {
   // Whether the ray meets the closed box at some t >= 0; distance gets the smallest such t
   // (0 when the origin is inside).
   bool IntersectRay(const Ray& ray, float& distance) const {
+    return IntersectRay(RayCast(ray), distance);
+  }
+  bool IntersectRay(const RayCast& ray, float& distance) const {
     float tmin = 0.0f;
     float tmax = std::numeric_limits<float>::infinity();
-    if (!Slab(ray.origin.x, ray.direction.x, center_.x - extents_.x, center_.x + extents_.x, tmin,
-              tmax) ||
-        !Slab(ray.origin.y, ray.direction.y, center_.y - extents_.y, center_.y + extents_.y, tmin,
-              tmax) ||
-        !Slab(ray.origin.z, ray.direction.z, center_.z - extents_.z, center_.z + extents_.z, tmin,
-              tmax)) {
+    if (!Slab(ray.origin.x, ray.direction.x, ray.inverse.x, center_.x - extents_.x,
+              center_.x + extents_.x, tmin, tmax) ||
+        !Slab(ray.origin.y, ray.direction.y, ray.inverse.y, center_.y - extents_.y,
+              center_.y + extents_.y, tmin, tmax) ||
+        !Slab(ray.origin.z, ray.direction.z, ray.inverse.z, center_.z - extents_.z,
+              center_.z + extents_.z, tmin, tmax)) {
       return false;
     }
     distance = tmin;
@@ -161,11 +180,14 @@ class Bounds {
     float unused = 0.0f;
     return IntersectRay(ray, unused);
   }
+  bool IntersectRay(const RayCast& ray) const {
+    float unused = 0.0f;
+    return IntersectRay(ray, unused);
+  }
 
  private:
-  static bool Slab(float o, float d, float lo, float hi, float& tmin, float& tmax) {
+  static bool Slab(float o, float d, float inv, float lo, float hi, float& tmin, float& tmax) {
     if (d == 0.0f) return lo <= o && o <= hi;
-    const float inv = 1.0f / d;
     float t1 = (lo - o) * inv;
     float t2 = (hi - o) * inv;
     if (t1 > t2) std::swap(t1, t2);

@@ -3,9 +3,12 @@
 
 #include "octree/bounds_octree.h"
 #include "octree/bounds_octree_node.h"
+#include "octree/bounds_octree_node_search.h"
 #include "octree/child_layout.h"
 #include "octree/frustum.h"
 #include "octree/geometry.h"
 #include "octree/log.h"
 #include "octree/point_octree.h"
 #include "octree/point_octree_node.h"
+#include "octree/point_octree_node_search.h"
+#include "octree/entry_list.h"

@@ -38,6 +38,7 @@ class PointOctreeNode {
   float SideLength() const { return sideLength_; }
   float MinSize() const { return minSize_; }
   bool HasChildren() const { return children_ != nullptr; }
+  // Only while HasChildren().
   const PointOctreeNode& Child(int i) const { return children_->nodes[i]; }
   std::span<const OctreeObject> Objects() const { return objects_.View(); }
 
@@ -78,8 +79,9 @@ class PointOctreeNode {
   // Entries within maxDistance of the ray's line, in nodes whose cube, enlarged by
   // maxDistance on every side, the ray meets.
   void GetNearby(const Ray& ray, float maxDistance, std::vector<T>& result) const {
-    if (Enlarged(GetBounds(), maxDistance).IntersectRay(ray)) {
-      RayNearbyBelow(ray, maxDistance, result);
+    const RayCast cast(ray);
+    if (Enlarged(GetBounds(), maxDistance).IntersectRay(cast)) {
+      RayNearbyBelow(ray, cast, maxDistance, result);
     }
   }
 
@@ -289,77 +291,12 @@ class PointOctreeNode {
     children_.reset();
   }
 
-  // Runs once this node's cube is known to lie within reach. For a regular block each
-  // child's offset to its closest point comes from per-axis terms, made with the same float
-  // operations as the child's own test.
-  void NearbyOwn(const Vector3& position, float sqrMax, std::vector<T>& result) const {
-    for (const OctreeObject& e : objects_) {
-      if ((position - e.Pos).LengthSquared() <= sqrMax) result.push_back(e.Obj);
-    }
-  }
-
-  void NearbyBelow(const Vector3& position, float sqrMax, std::vector<T>& result) const {
-    NearbyOwn(position, sqrMax, result);
-    if (!children_) return;
-    if (!children_->regular) {
-      for (const PointOctreeNode& c : children_->nodes) c.NearbyIfReached(position, sqrMax, result);
-      return;
-    }
-    const float quarter = sideLength_ * 0.25f;
-    const float e = (sideLength_ * 0.5f) * 0.5f;
-    const auto axis = [&](float c, float p, float out[2]) {
-      const float centres[2] = {c + -quarter, c + quarter};
-      for (int k = 0; k < 2; ++k) {
-        const float lo = centres[k] - e;
-        const float hi = centres[k] + e;
-        out[k] = std::clamp(p, lo, hi) - p;
-      }
-    };
-    float dx[2], dy[2], dz[2];
-    axis(center_.x, position.x, dx);
-    axis(center_.y, position.y, dy);
-    axis(center_.z, position.z, dz);
-    unsigned mask = 0;
-    for (int i = 0; i < 8; ++i) {
-      // Bit 0 of a child index is +x, bit 1 is +z, bit 2 is -y.
-      const Vector3 d{dx[i & 1], dy[(i & 4) ? 0 : 1], dz[(i & 2) ? 1 : 0]};
-      if (d.LengthSquared() <= sqrMax) {
-        mask |= 1u << i;
-        // Start loading what the child will read, so that the children's misses overlap.
-        const PointOctreeNode& c = children_->nodes[i];
-        if (!c.objects_.empty()) detail::Prefetch(c.objects_.data());
-        if (c.children_) detail::Prefetch(c.children_.get());
-      }
-    }
-    for (; mask; mask &= mask - 1) {
-      const PointOctreeNode& c = children_->nodes[std::countr_zero(mask)];
-      // Leaves are handled here rather than through another call: most visits end at one.
-      if (c.children_) {
-        c.NearbyBelow(position, sqrMax, result);
-      } else {
-        c.NearbyOwn(position, sqrMax, result);
-      }
-    }
-  }
-
-  void NearbyIfReached(const Vector3& position, float sqrMax, std::vector<T>& result) const {
-    if ((GetBounds().ClosestPoint(position) - position).LengthSquared() <= sqrMax) {
-      NearbyBelow(position, sqrMax, result);
-    }
-  }
-
-  void RayNearbyBelow(const Ray& ray, float maxDistance, std::vector<T>& result) const {
-    const float sqrMax = maxDistance * maxDistance;
-    for (const OctreeObject& e : objects_) {
-      if (SqrDistanceToRay(ray, e.Pos) <= sqrMax) result.push_back(e.Obj);
-    }
-    if (!children_) return;
-    for (int i = 0; i < 8; ++i) {
-      if (Enlarged(ChildCube(i), maxDistance).IntersectRay(ray)) {
-        children_->nodes[i].RayNearbyBelow(ray, maxDistance, result);
-      }
-    }
-  }
+  // Searches, defined in point_octree_node_search.h.
+  void NearbyOwn(const Vector3& position, float sqrMax, std::vector<T>& result) const;
+  void NearbyBelow(const Vector3& position, float sqrMax, std::vector<T>& result) const;
+  void NearbyIfReached(const Vector3& position, float sqrMax, std::vector<T>& result) const;
+  void RayNearbyBelow(const Ray& ray, const RayCast& cast, float maxDistance,
+                      std::vector<T>& result) const;
 
   // Centre and edge first: they are what the searches read.
   Vector3 center_;
@@ -370,3 +307,5 @@ class PointOctreeNode {
 };
 
 }  // namespace hd::octree
+
+#include "octree/point_octree_node_search.h"

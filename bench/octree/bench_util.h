@@ -7,7 +7,8 @@
 
 #include <chrono>
 #include <cstddef>
-#include <map>
+#include <typeindex>
+#include <typeinfo>
 #include <memory>
 #include <vector>
 
@@ -16,9 +17,41 @@
 
 namespace hd::bench {
 
+// The structure the current query benchmarks search. Only one is alive at a time, and it
+// is built when the first benchmark on it starts, so every implementation is built into the
+// same heap state and searched as built.
+struct CurrentStructure {
+  std::type_index type = typeid(void);
+  const void* data = nullptr;
+  std::shared_ptr<void> impl;
+};
+
+inline CurrentStructure& Current() {
+  static CurrentStructure current;
+  return current;
+}
+
+template <typename Impl, typename Data>
+const Impl& Built(const Data& data) {
+  CurrentStructure& c = Current();
+  if (c.type != std::type_index(typeid(Impl)) || c.data != &data) {
+    c.impl.reset();
+    auto impl = std::make_shared<Impl>();
+    impl->Build(data);
+    c = {typeid(Impl), &data, std::move(impl)};
+  }
+  return *static_cast<const Impl*>(c.impl.get());
+}
+
+// Frees the searched structure before the build and memory benchmarks.
+inline void DropCurrent() {
+  Current() = {};
+}
+
 // Times building the structure from scratch; tearing it down is not timed.
 template <typename Impl, typename Data>
 void BuildBenchmark(benchmark::State& state, const Data& data) {
+  DropCurrent();
   for (auto _ : state) {
     auto impl = std::make_unique<Impl>();
     const auto start = std::chrono::steady_clock::now();
@@ -33,6 +66,7 @@ void BuildBenchmark(benchmark::State& state, const Data& data) {
 // Builds once and reports the heap bytes the structure holds per stored entry.
 template <typename Impl, typename Data>
 void MemoryBenchmark(benchmark::State& state, const Data& data) {
+  DropCurrent();
   double perEntry = 0;
   for (auto _ : state) {
     const std::size_t before = LiveHeapBytes();
@@ -57,18 +91,6 @@ void QueryBenchmark(benchmark::State& state, const std::vector<Query>& queries, 
   state.counters["ops"] = 1;
   state.counters["found_per_query"] =
       benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
-}
-
-// A structure built once per data set and program run, kept for every query benchmark on it.
-template <typename Impl, typename Data>
-const Impl& Built(const Data& data) {
-  static std::map<const Data*, std::unique_ptr<Impl>> built;
-  std::unique_ptr<Impl>& impl = built[&data];
-  if (!impl) {
-    impl = std::make_unique<Impl>();
-    impl->Build(data);
-  }
-  return *impl;
 }
 
 }  // namespace hd::bench

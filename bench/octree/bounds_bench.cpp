@@ -94,8 +94,8 @@ struct Builds {
 
 }  // namespace
 
-// Queries run first, so each structure they search is built once into a fresh heap, as an
-// application builds its index before using it; the build and memory runs come after.
+// Queries run first, each implementation's structure built just before its queries; the
+// build and memory runs come after.
 void RegisterBoundsQueries() {
   ForEachImpl<Spread::kUniform, Queries>("uniform");
   ForEachImpl<Spread::kClustered, Queries>("clustered");

@@ -1,0 +1,164 @@
+// The search steps of BoundsOctreeNode, kept apart from its structure.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "octree/bounds_octree_node.h"
+
+namespace hd::octree {
+
+template <typename T>
+bool BoundsOctreeNode<T>::OverlapsLoose(const Box& q) const {
+  return center_.x - halfAdj_ <= q.hi.x && center_.x + halfAdj_ >= q.lo.x &&
+         center_.y - halfAdj_ <= q.hi.y && center_.y + halfAdj_ >= q.lo.y &&
+         center_.z - halfAdj_ <= q.hi.z && center_.z + halfAdj_ >= q.lo.z;
+}
+
+template <typename T>
+bool BoundsOctreeNode<T>::Overlaps(const Bounds& b, const Box& q) {
+  return b.Intersects(q.corners);
+}
+
+// Bit i set when child i's loose box overlaps q. For a regular block each axis needs only
+// two interval tests, made with the same float operations as the child's own test.
+template <typename T>
+unsigned BoundsOctreeNode<T>::ChildMask(const Box& q) const {
+  if (!children_->regular) {
+    unsigned mask = 0;
+    for (int i = 0; i < 8; ++i) mask |= children_->nodes[i].OverlapsLoose(q) ? 1u << i : 0u;
+    return mask;
+  }
+  const float quarter = baseLength_ * 0.25f;
+  const float h = ChildHalfAdj();
+  // Non-short-circuit tests: the compiler turns them into compares without branches.
+  const auto axis = [&](float c, float lo, float hi) {
+    const float minus = c + -quarter;
+    const float plus = c + quarter;
+    const unsigned low =
+        static_cast<unsigned>(minus - h <= hi) & static_cast<unsigned>(minus + h >= lo);
+    const unsigned high =
+        static_cast<unsigned>(plus - h <= hi) & static_cast<unsigned>(plus + h >= lo);
+    return low | (high << 1);
+  };
+  const unsigned mx = axis(center_.x, q.lo.x, q.hi.x);
+  const unsigned my = axis(center_.y, q.lo.y, q.hi.y);
+  const unsigned mz = axis(center_.z, q.lo.z, q.hi.z);
+  // Bit 0 of a child index is +x, bit 1 is +z, bit 2 is -y: spread each axis's two
+  // answers over the child indices they apply to.
+  static constexpr unsigned kX[4] = {0x00u, 0x55u, 0xAAu, 0xFFu};
+  static constexpr unsigned kZ[4] = {0x00u, 0x33u, 0xCCu, 0xFFu};
+  static constexpr unsigned kY[4] = {0x00u, 0xF0u, 0x0Fu, 0xFFu};
+  return kX[mx] & kZ[mz] & kY[my];
+}
+
+// These run once the node's own loose box is known to pass.
+template <typename T>
+bool BoundsOctreeNode<T>::CollidingBelow(const Box& q) const {
+  if (AnyOwnOverlaps(q)) return true;
+  if (children_) {
+    for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
+      const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
+      // Leaves are handled here rather than through another call: most visits end at one.
+      if (c.children_ ? c.CollidingBelow(q) : c.AnyOwnOverlaps(q)) return true;
+    }
+  }
+  return false;
+}
+
+template <typename T>
+void BoundsOctreeNode<T>::CollectBelow(const Box& q, std::vector<T>& result) const {
+  CollectOwn(q, result);
+  if (children_) {
+    for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
+      const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
+      if (c.children_) {
+        c.CollectBelow(q, result);
+      } else {
+        c.CollectOwn(q, result);
+      }
+    }
+  }
+}
+
+template <typename T>
+bool BoundsOctreeNode<T>::AnyOwnOverlaps(const Box& q) const {
+  for (const OctreeObject& e : objects_) {
+    if (Overlaps(e.Bounds, q)) return true;
+  }
+  return false;
+}
+
+template <typename T>
+void BoundsOctreeNode<T>::CollectOwn(const Box& q, std::vector<T>& result) const {
+  for (const OctreeObject& e : objects_) {
+    if (Overlaps(e.Bounds, q)) result.push_back(e.Obj);
+  }
+}
+
+// Starts loading what the chosen children will read, so that their misses overlap.
+template <typename T>
+unsigned BoundsOctreeNode<T>::PrefetchChildren(unsigned mask) const {
+  for (unsigned m = mask; m; m &= m - 1) {
+    const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
+    if (!c.objects_.empty()) detail::Prefetch(c.objects_.data());
+    if (c.children_) detail::Prefetch(c.children_.get());
+  }
+  return mask;
+}
+
+template <typename T>
+bool BoundsOctreeNode<T>::RayMeets(const Bounds& b, const RayCast& ray, float maxDistance) {
+  float d = 0.0f;
+  return b.IntersectRay(ray, d) && d <= maxDistance;
+}
+
+template <typename T>
+bool BoundsOctreeNode<T>::RayCollidingBelow(const RayCast& ray, float maxDistance) const {
+  for (const OctreeObject& e : objects_) {
+    if (RayMeets(e.Bounds, ray, maxDistance)) return true;
+  }
+  if (children_) {
+    for (int i = 0; i < 8; ++i) {
+      if (RayMeets(ChildLooseBounds(i), ray, maxDistance) &&
+          children_->nodes[i].RayCollidingBelow(ray, maxDistance)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+template <typename T>
+void BoundsOctreeNode<T>::RayCollectBelow(const RayCast& ray, float maxDistance,
+                                          std::vector<T>& result) const {
+  for (const OctreeObject& e : objects_) {
+    if (RayMeets(e.Bounds, ray, maxDistance)) result.push_back(e.Obj);
+  }
+  if (children_) {
+    for (int i = 0; i < 8; ++i) {
+      if (RayMeets(ChildLooseBounds(i), ray, maxDistance)) {
+        children_->nodes[i].RayCollectBelow(ray, maxDistance, result);
+      }
+    }
+  }
+}
+
+template <typename T>
+void BoundsOctreeNode<T>::FrustumCollectBelow(std::span<const Plane> planes,
+                                              std::vector<T>& result) const {
+  for (const OctreeObject& e : objects_) {
+    if (FrustumOverlapsBox(planes, e.Bounds)) result.push_back(e.Obj);
+  }
+  if (children_) {
+    for (int i = 0; i < 8; ++i) {
+      if (FrustumOverlapsBox(planes, ChildLooseBounds(i))) {
+        children_->nodes[i].FrustumCollectBelow(planes, result);
+      }
+    }
+  }
+}
+
+}  // namespace hd::octree

@@ -1,0 +1,108 @@
+// Children handed over through SetChildren need not sit where a split would put them; the
+// searches then test each child's own box instead of deriving it from the parent.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "octree/bounds_octree_node.h"
+#include "octree/point_octree_node.h"
+#include "test_support.h"
+
+namespace hd::octree {
+namespace {
+
+using testing::Cube;
+
+constexpr Vector3 kShift{0.75f, -0.5f, 0.25f};
+
+std::vector<int> Sorted(std::vector<int> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(IrregularChildren, BoundsSearchesUseEachChildsOwnBox) {
+  using Node = BoundsOctreeNode<int>;
+  Node n(16, 1, 1.25f, {0, 0, 0});
+  std::vector<Node> children;
+  for (int i = 0; i < 8; ++i)
+    children.emplace_back(8, 1, 1.25f, n.ChildBounds(i).Center() + kShift);
+  n.SetChildren(std::move(children));
+  std::vector<Bounds> boxes;
+  for (int i = 0; i < 60; ++i) {
+    const Vector3 c{(i % 5) * 2.5f - 5, (i % 4) * 3.0f - 4.5f, (i % 3) * 3.5f - 3.5f};
+    boxes.push_back(Cube(c + kShift, 0.5f + (i % 3) * 0.25f));
+    ASSERT_TRUE(n.Add(i, boxes.back()));
+  }
+  ASSERT_TRUE(n.HasChildren());
+  const Bounds queries[] = {Cube({0, 0, 0}, 3), Cube({4, 2, -3}, 2),
+                            Cube({-4.25f, -5, 3.75f}, 1.5f), Cube({-1.75f, 1, -3.25f}, 1)};
+  for (const Bounds& q : queries) {
+    std::vector<int> expected;
+    for (int i = 0; i < 60; ++i) {
+      if (boxes[i].Intersects(q)) expected.push_back(i);
+    }
+    std::vector<int> got;
+    n.GetColliding(q, got);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(Sorted(got), expected);
+    EXPECT_EQ(n.IsColliding(q), !expected.empty());
+  }
+  const Ray ray({-10, 0.25f, 0.5f}, {1, 0.1f, 0});
+  std::vector<int> expected;
+  for (int i = 0; i < 60; ++i) {
+    float d = 0;
+    if (boxes[i].IntersectRay(ray, d) && d <= 30) expected.push_back(i);
+  }
+  std::vector<int> got;
+  n.GetColliding(ray, got, 30);
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(Sorted(got), expected);
+  got.clear();
+  n.GetWithinFrustum(testing::BoxPlanes({-2, -2, -2}, {3, 3, 3}), got);
+  expected.clear();
+  for (int i = 0; i < 60; ++i) {
+    if (boxes[i].Intersects(Bounds({0.5f, 0.5f, 0.5f}, {5, 5, 5}))) expected.push_back(i);
+  }
+  EXPECT_EQ(Sorted(got), expected);
+}
+
+TEST(IrregularChildren, PointSearchesUseEachChildsOwnCube) {
+  using Node = PointOctreeNode<int>;
+  Node n(16, 1, {0, 0, 0});
+  std::vector<Node> children;
+  for (int i = 0; i < 8; ++i) children.emplace_back(8, 1, n.ChildBounds(i).Center() + kShift);
+  n.SetChildren(std::move(children));
+  std::vector<Vector3> points;
+  for (int i = 0; i < 60; ++i) {
+    points.push_back(Vector3{(i % 5) * 2.5f - 5, (i % 4) * 3.0f - 4.5f, (i % 3) * 3.5f - 3.5f} +
+                     kShift);
+    ASSERT_TRUE(n.Add(i, points.back()));
+  }
+  for (const Vector3 p : {Vector3{0.5f, -1.5f, 0.5f}, Vector3{-1.75f, 1, -3.25f}}) {
+    const float r = 1.5f;
+    std::vector<int> expected;
+    for (int i = 0; i < 60; ++i) {
+      if ((points[i] - p).LengthSquared() <= r * r) expected.push_back(i);
+    }
+    std::vector<int> got;
+    n.GetNearby(p, r, got);
+    EXPECT_EQ(Sorted(got), expected) << r;
+    EXPECT_FALSE(expected.empty()) << r;
+  }
+  const Ray ray({-20, -1.75f, 0.75f}, {1, 0, 0});
+  std::vector<int> expected;
+  for (int i = 0; i < 60; ++i) {
+    if (Node::SqrDistanceToRay(ray, points[i]) <= 1.0f) expected.push_back(i);
+  }
+  std::vector<int> got;
+  n.GetNearby(ray, 1.0f, got);
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(Sorted(got), expected);
+  got.clear();
+  n.GetAll(got);
+  EXPECT_EQ(got.size(), 60u);
+}
+
+}  // namespace
+}  // namespace hd::octree
