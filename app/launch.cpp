@@ -100,8 +100,8 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
   auto assets = std::make_shared<AssetLibrary>(root);
   ClipLibrary clips(root / "sounds");
   // Screenshots and benchmarks are silent: nobody listens, and they must not need a device.
-  std::unique_ptr<AudioOutput> audio =
-      AudioOutput::Create(options.headless || options.screenshot || options.bench_frames);
+  std::unique_ptr<AudioOutput> audio = AudioOutput::Create(
+      options.headless || options.screenshot || options.bench_frames || options.check_levels);
 
   int exit_code = 0;
   {

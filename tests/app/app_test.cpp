@@ -58,7 +58,8 @@ class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("hd_launch_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("hd_launch_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     assets = dir / "assets";

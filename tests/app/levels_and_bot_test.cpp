@@ -1,0 +1,80 @@
+// The level checker on the shipped and on a broken level list, and the bot's determinism.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/launch.h"
+#include "app/options.h"
+
+namespace hd::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LevelsAndBot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("hd_levels_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    assets = dir / "assets";
+    fs::copy(fs::path(HORNDASH_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  int Run(std::vector<std::string> args, const std::string& profile = "p.db") {
+    args.insert(args.end(), {"--assets", assets.string(), "--profile", (dir / profile).string()});
+    const ParseResult r = ParseOptions(args);
+    EXPECT_EQ(r.error, "");
+    out.str("");
+    err.str("");
+    return Launch(r.options, out, err);
+  }
+  fs::path dir, assets;
+  std::ostringstream out, err;
+};
+
+TEST_F(LevelsAndBot, TheShippedLevelsPassTheCheck) {
+  EXPECT_EQ(Run({"--check-levels"}), 0) << out.str() << err.str();
+}
+
+TEST_F(LevelsAndBot, ALevelWhoseFinishIsBehindTheBullFailsTheCheck) {
+  const fs::path file = assets / "templates" / "levels.json";
+  nlohmann::json levels = nlohmann::json::parse(std::ifstream(file));
+  // Move level 1's finish point behind the start.
+  for (auto& level : levels["children"]) {
+    if (level["name"] !=
+        levels["components"][0]["levels"][1]["levelObj"].get<std::string>().substr(7))
+      continue;
+    for (auto& child : level["children"]) {
+      if (child["name"] == "FinishPoint") child["position"] = {0, 0, -40};
+    }
+  }
+  std::ofstream(file) << levels.dump(1);
+  EXPECT_EQ(Run({"--check-levels"}), 2);
+  const std::string report = out.str() + err.str();
+  EXPECT_NE(report.find("1"), std::string::npos) << report;
+  EXPECT_NE(report.find("FinishPoint"), std::string::npos) << report;
+}
+
+TEST_F(LevelsAndBot, TheSameSeedPlaysTheSameLevel) {
+  ASSERT_EQ(Run({"--headless", "--autoplay", "--levels", "1", "--seed", "7"}, "a.db"), 0)
+      << err.str();
+  const std::string first = out.str();
+  ASSERT_EQ(Run({"--headless", "--autoplay", "--levels", "1", "--seed", "7"}, "b.db"), 0)
+      << err.str();
+  const std::string second = out.str();
+  const auto lines = [](const std::string& s) { return s.substr(0, s.find("SUMMARY")); };
+  EXPECT_EQ(lines(first), lines(second));
+  const nlohmann::json end = nlohmann::json::parse(first.substr(0, first.find('\n')));
+  for (const char* k : {"level", "levelText", "finish", "outcome", "cash", "power", "simSeconds"})
+    EXPECT_TRUE(end.contains(k)) << k;
+  EXPECT_NE(first.find("SUMMARY levels=1 wins="), std::string::npos) << first;
+}
+
+}  // namespace
+}  // namespace hd::app
