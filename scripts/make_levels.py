@@ -29,8 +29,11 @@ def copy(template, name, x, z, **keys):
 
 
 def box_visual(name, pos, scale, color, mesh="box"):
+    # Roadside scenery casts no ground shadow: on a software rasteriser each shadow costs
+    # a draw through the stencil, and the course's own objects are what the eye follows.
     return obj(name, pos, scale=scale,
-               components=[{"type": "MeshRenderer", "mesh": mesh, "color": color}])
+               components=[{"type": "MeshRenderer", "mesh": mesh, "color": color,
+                            "castShadows": False}])
 
 
 class Builder:
@@ -125,7 +128,8 @@ def scenery(length):
             box_visual("RailL", [-4.75, 0.35, mid], [0.18, 0.18, span], [0.95, 0.35, 0.35, 1]),
             box_visual("RailR", [4.75, 0.35, mid], [0.18, 0.18, span], [0.95, 0.35, 0.35, 1]),
             obj("Grass", [0, -0.11, mid + 60], scale=[500, 1, span + 240], components=[
-                {"type": "MeshRenderer", "mesh": "plane", "color": [0.45, 0.8, 0.36, 1]}]),
+                {"type": "MeshRenderer", "mesh": "plane", "color": [0.45, 0.8, 0.36, 1],
+                 "castShadows": False}]),
         ]
         trees = []
         z = start + 6

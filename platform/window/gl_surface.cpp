@@ -56,6 +56,18 @@ bool GlSurface::Open(const std::string& title, glm::ivec2 size, bool visible, st
     Close();
     return false;
   }
+  if (msaa) {
+    // A software rasteriser pays for every sample in full: smooth edges there would cost
+    // the frame rate, so such a driver gets plain buffers.
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast"}) {
+      if (renderer.find(soft) != std::string::npos) {
+        Close();
+        return Open(title, size, visible, error, 0);
+      }
+    }
+  }
   return true;
 }
 
