@@ -8,6 +8,35 @@ GlSurface::~GlSurface() {
   Close();
 }
 
+namespace {
+
+// A software rasteriser pays for every sample in full: smooth edges there would cost the
+// frame rate, so such a driver gets plain buffers. Asked once, of a hidden probe window, so
+// the real window is made only once and keeps its focus.
+bool SoftwareRenderer() {
+  static const bool software = [] {
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe) return false;
+    SDL_GLContext context = SDL_GL_CreateContext(probe);
+    bool soft = false;
+    if (context) {
+      SDL_GL_MakeCurrent(probe, context);
+      const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+      const std::string renderer = name ? name : "";
+      for (const char* s : {"llvmpipe", "softpipe", "swrast"}) {
+        soft = soft || renderer.find(s) != std::string::npos;
+      }
+      SDL_GL_MakeCurrent(probe, nullptr);
+      SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(probe);
+    return soft;
+  }();
+  return software;
+}
+
+}  // namespace
+
 bool GlSurface::Open(const std::string& title, glm::ivec2 size, bool visible, std::string* error,
                      int samples) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -25,7 +54,7 @@ bool GlSurface::Open(const std::string& title, glm::ivec2 size, bool visible, st
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // ground shadows darken each pixel once
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  const bool msaa = visible && samples > 0;
+  const bool msaa = visible && samples > 0 && !SoftwareRenderer();
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa ? samples : 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -55,18 +84,6 @@ bool GlSurface::Open(const std::string& title, glm::ivec2 size, bool visible, st
     if (error) *error = "the OpenGL ES context is older than 3.0";
     Close();
     return false;
-  }
-  if (msaa) {
-    // A software rasteriser pays for every sample in full: smooth edges there would cost
-    // the frame rate, so such a driver gets plain buffers.
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string renderer = name ? name : "";
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast"}) {
-      if (renderer.find(soft) != std::string::npos) {
-        Close();
-        return Open(title, size, visible, error, 0);
-      }
-    }
   }
   return true;
 }
