@@ -18,12 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using sqlite_util::Connect;
 using sqlite_util::ErrorText;
 using sqlite_util::Exec;
-
-// Busy means another connection (the analytics service, a second game) holds the write lock.
-// Waiting long would stall a frame; a failed commit is retried on the next frame anyway.
-constexpr int kBusyTimeoutMs = 50;
+using sqlite_util::Quoted;
 
 // Layout steps: kMigrations[v] takes a database from user_version v to v + 1.
 constexpr const char* kMigrations[] = {
@@ -36,10 +34,6 @@ constexpr const char* kMigrations[] = {
     "  value) WITHOUT ROWID",
 };
 static_assert(std::size(kMigrations) == kProfileSchemaVersion);
-
-std::string Quoted(const fs::path& p) {
-  return "\"" + p.string() + "\"";
-}
 
 // Makes the connection ready to write: journal, then any missing layout steps.
 std::string Prepare(sqlite3* db, const Verdict& v) {
@@ -77,49 +71,17 @@ std::string Prepare(sqlite3* db, const Verdict& v) {
   return error;
 }
 
-SqlitePtr Connect(const std::string& name, std::string* error) {
-  sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  SqlitePtr db(raw);
-  if (rc != SQLITE_OK) {
-    *error = raw ? ErrorText(raw) : sqlite3_errstr(rc);
-    return nullptr;
-  }
-  sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  // Until the file is known to be ours, closing must not checkpoint a log into it.
-  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  return db;
-}
-
 }  // namespace
 
 Opened OpenFile(const fs::path& path) {
   Opened out;
   const std::string where = Quoted(path);
-  if (path.empty()) {
-    out.error = "no profile path given";
-    return out;
-  }
-  std::error_code ec;
-  if (const fs::path parent = path.parent_path(); !parent.empty()) {
-    fs::create_directories(parent, ec);
-    if (ec) {
-      out.error = "cannot create the folder " + Quoted(parent) + " for profile " + where + ": " +
-                  ec.message();
-      return out;
-    }
-  }
-  const fs::file_status status = fs::status(path, ec);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
-    out.error = "cannot open profile " + where + ": it is not a regular file";
-    return out;
-  }
+  out.error = sqlite_util::PrepareFilePath(path, "profile");
+  if (!out.error.empty()) return out;
   // The second round opens the fresh file that replaces one moved aside.
   for (int round = 0; round < 2; ++round) {
     std::string error;
-    SqlitePtr db = Connect(path.string(), &error);
+    SqlitePtr db = Connect(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error);
     if (!db) {
       out.error = "cannot open profile " + where + ": " + error;
       return out;
@@ -175,7 +137,7 @@ Opened OpenFile(const fs::path& path) {
 Opened OpenMemory() {
   Opened out;
   std::string error;
-  SqlitePtr db = Connect(":memory:", &error);
+  SqlitePtr db = Connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error);
   if (db) error = Prepare(db.get(), Verdict{});
   if (!error.empty()) {
     out.error = "cannot open an in-memory profile: " + error;

@@ -44,4 +44,47 @@ int QueryInt(sqlite3* db, const char* sql, std::int64_t* out) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+namespace {
+// Busy means another connection (the analytics service, a second game) holds the write lock.
+// Waiting long would stall a frame; a failed write is retried on the next frame anyway.
+constexpr int kBusyTimeoutMs = 50;
+}  // namespace
+
+SqlitePtr Connect(const std::string& name, int flags, std::string* error) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  SqlitePtr db(raw);
+  if (rc != SQLITE_OK) {
+    *error = raw ? ErrorText(raw) : sqlite3_errstr(rc);
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  return db;
+}
+
+std::string Quoted(const std::filesystem::path& p) {
+  return "\"" + p.string() + "\"";
+}
+
+std::string PrepareFilePath(const std::filesystem::path& path, const std::string& what) {
+  namespace fs = std::filesystem;
+  if (path.empty()) return "no " + what + " path given";
+  const std::string where = Quoted(path);
+  std::error_code ec;
+  if (const fs::path parent = path.parent_path(); !parent.empty()) {
+    fs::create_directories(parent, ec);
+    if (ec) {
+      return "cannot create the folder " + Quoted(parent) + " for " + what + " " + where + ": " +
+             ec.message();
+    }
+  }
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    return "cannot open " + what + " " + where + ": it is not a regular file";
+  }
+  return {};
+}
+
 }  // namespace hd::sqlite_util

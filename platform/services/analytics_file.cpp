@@ -16,12 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using sqlite_util::Connect;
 using sqlite_util::ErrorText;
 using sqlite_util::Exec;
 using sqlite_util::QueryInt;
-
-// Events are written between frames; a lock held elsewhere must not stall one for long.
-constexpr int kBusyTimeoutMs = 50;
+using sqlite_util::Quoted;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS progression_events ("
@@ -40,10 +39,6 @@ struct Verdict {
   std::int64_t user_version = 0;
   bool has_table = false;
 };
-
-std::string Quoted(const fs::path& p) {
-  return "\"" + p.string() + "\"";
-}
 
 std::string HexId(std::int64_t id) {
   char text[16];
@@ -132,44 +127,13 @@ std::string Prepare(sqlite3* db, const Verdict& v) {
   return error;
 }
 
-SqlitePtr Connect(const std::string& name, int flags, std::string* error) {
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
-  SqlitePtr db(raw);
-  if (rc != SQLITE_OK) {
-    *error = raw ? ErrorText(raw) : sqlite3_errstr(rc);
-    return nullptr;
-  }
-  sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  // Until the file is known to be ours, closing must not checkpoint a log into it.
-  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  return db;
-}
-
 }  // namespace
 
 Opened OpenFile(const fs::path& path) {
   Opened out;
   const std::string where = Quoted(path);
-  if (path.empty()) {
-    out.error = "no analytics path given";
-    return out;
-  }
-  std::error_code ec;
-  if (const fs::path parent = path.parent_path(); !parent.empty()) {
-    fs::create_directories(parent, ec);
-    if (ec) {
-      out.error = "cannot create the folder " + Quoted(parent) + " for analytics " + where + ": " +
-                  ec.message();
-      return out;
-    }
-  }
-  const fs::file_status status = fs::status(path, ec);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
-    out.error = "cannot open analytics " + where + ": it is not a regular file";
-    return out;
-  }
+  out.error = sqlite_util::PrepareFilePath(path, "analytics");
+  if (!out.error.empty()) return out;
   // The second round opens the fresh file that replaces one moved aside.
   for (int round = 0; round < 2; ++round) {
     std::string error;
