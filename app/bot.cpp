@@ -63,6 +63,7 @@ void Bot::NewScene() {
   lookahead_ = sight(rng_);
   dazed_until_ = 0.0;
   target_ = 0.0f;
+  fight_rate_ = 0.0;
 }
 
 // What lies on the course, once the level is switched on.
@@ -247,9 +248,15 @@ void Bot::BeforeFrame() {
     return;
   }
   if (Shown(tap_) && options_.tap_rate > 0.0) {
+    if (fight_rate_ == 0.0) {
+      // A person taps a little faster or slower from one fight to the next.
+      std::uniform_real_distribution<double> form(0.85, 1.15);
+      fight_rate_ = options_.tap_rate * form(rng_);
+      next_tap_ = now;  // no catch-up burst from the last fight's schedule
+    }
     if (now >= next_tap_) {
       Click(tap_);
-      next_tap_ = std::max(next_tap_ + 1.0 / options_.tap_rate, now - 0.5 / options_.tap_rate);
+      next_tap_ = std::max(next_tap_ + 1.0 / fight_rate_, now - 0.5 / fight_rate_);
     }
     return;
   }

@@ -64,6 +64,7 @@ class Bot {
   double scene_start_ = 0.0;
   double wait_until_ = 0.0;  // a person's pause before pressing a button
   double next_tap_ = 0.0;
+  double fight_rate_ = 0.0;  // this fight's taps per second; 0 until the contest shows
   double dazed_until_ = 0.0;
   float lookahead_ = 20.0f;
   float target_ = 0.0f;

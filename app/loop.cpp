@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/bot.h"
+#include "app/memory_use.h"
 #include "platform/engine.h"
 #include "platform/services/service_hub.h"
 #include "platform/window/ad_screen.h"
@@ -31,6 +32,8 @@ int RunHeadless(Engine& engine, const AppOptions& options, std::optional<InputSc
   const auto wall_start = std::chrono::steady_clock::now();
   std::optional<InputScriptPlayer> player;
   if (script) player.emplace(std::move(*script));
+  constexpr std::int32_t kEarlyLevelEnds = 50;
+  std::int64_t rss_early_kb = -1;
   for (std::int64_t frame = 0; !g_stop && (!options.frames || frame < *options.frames); ++frame) {
     if (player) {
       player->ApplyDue(engine, ui);
@@ -41,6 +44,9 @@ int RunHeadless(Engine& engine, const AppOptions& options, std::optional<InputSc
     }
     if (bot) {
       bot->BeforeFrame();
+      // The soak compares memory after an early level with memory at the end.
+      if (rss_early_kb < 0 && bot->levelEnds() >= kEarlyLevelEnds)
+        rss_early_kb = ResidentKilobytes();
       if (bot->done()) break;
     }
     engine.Step();
@@ -53,7 +59,9 @@ int RunHeadless(Engine& engine, const AppOptions& options, std::optional<InputSc
     std::snprintf(line, sizeof line, "SUMMARY levels=%d wins=%d sim_s=%.1f wall_s=%.2f speed=%.0f",
                   bot->levelEnds(), bot->wins(), engine.time(), wall,
                   wall > 0.0 ? engine.time() / wall : 0.0);
-    out << line << "\n";
+    out << line;
+    if (rss_early_kb >= 0) out << " rss_kb_level" << kEarlyLevelEnds << "=" << rss_early_kb;
+    out << " rss_kb=" << ResidentKilobytes() << "\n";
   }
   return 0;
 }

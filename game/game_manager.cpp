@@ -315,7 +315,9 @@ Sequence GameManager::cashtextanim() {
   if (AudioManager* a = Audio()) a->Play(sound::CoinAd);
   for (std::int32_t count = 0; count <= n; ++count) {
     co_await Wait(0.08);
-    Write(endcashtxt, "+" + std::to_string(count));
+    std::string shown = "+";
+    shown += std::to_string(count);
+    Write(endcashtxt, shown);
     if (count == n) {
       if (AudioManager* a = Audio()) a->Stop(sound::CoinAd);
       Write(endcashtxt, std::to_string(count));
