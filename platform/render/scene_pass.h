@@ -13,6 +13,8 @@
 namespace hd {
 
 class Engine;
+class MeshRenderer;
+class ParticleSystem;
 
 class ScenePass {
  public:
@@ -33,11 +35,17 @@ class ScenePass {
     float size;
   };
 
-  void DrawBatches();
+  void DrawBatches(const MeshBatches& batches);
+  void DrawShadows();
+  void DrawParticles(const std::vector<ParticleSystem*>& particles, const glm::mat4& view_proj,
+                     const glm::vec3& cam_pos, const glm::vec4& fog_color,
+                     const glm::vec3& fog_range, float scale);
 
   GLuint program_ = 0;
   GLuint instance_vbo_ = 0;
   MeshBatches batches_;
+  MeshBatches shadow_batches_;
+  std::vector<MeshRenderer*> renderers_;
   GLuint particle_program_ = 0;
   GLuint particle_vao_ = 0, particle_vbo_ = 0;
   std::array<Mesh, 6> meshes_{};
