@@ -46,21 +46,40 @@ uniform int uMode;       // 0 smooth, 1 flat, 2 unlit
 uniform float uGloss;
 out vec4 fragColor;
 void main() {
-  vec3 v = normalize(uCamPos - vWorld);
-  vec3 n = normalize(vNormal);
-  if (uMode == 1) n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-  if (dot(n, v) < 0.0 && uMode == 1) n = -n;
+  vec3 toEye = uCamPos - vWorld;
+  float d = length(toEye);
   vec3 col = uColor.rgb;
   if (uMode != 2) {
+    vec3 v = toEye / max(d, 1e-6);
+    vec3 n;
+    float nv;
+    if (uMode == 1) {
+      n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+      nv = dot(n, v);
+      if (nv < 0.0) {
+        n = -n;
+        nv = -nv;
+      }
+    } else {
+      n = normalize(vNormal);
+      nv = dot(n, v);
+    }
     vec3 l = -uLightDir;
     float ndl = max(dot(n, l), 0.0);
     vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
     col = uColor.rgb * (sky + uLightColor * ndl);
-    vec3 h = normalize(l + v);
-    col += uLightColor * uGloss * pow(max(dot(n, h), 0.0), 24.0) * 0.6;
-    col += uColor.rgb * 0.12 * pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    if (uGloss > 0.0) {
+      // The highlight's power of 24 and the rim's cube by products: a software rasteriser
+      // pays a logarithm and an exponential for each pow().
+      float s = max(dot(n, normalize(l + v)), 0.0);
+      float s8 = s * s;
+      s8 *= s8;
+      s8 *= s8;
+      col += uLightColor * uGloss * (s8 * s8 * s8) * 0.6;
+    }
+    float rim = 1.0 - max(nv, 0.0);
+    col += uColor.rgb * 0.12 * (rim * rim * rim);
   }
-  float d = distance(vWorld, uCamPos);
   float f = uFogRange.z * clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
   fragColor = vec4(mix(col, uFogColor.rgb, f), uColor.a);
 }
