@@ -152,13 +152,13 @@ void ScenePass::Release() {
 }
 
 // One instanced draw per group; the frame's shared uniforms are already set.
-void ScenePass::DrawBatches(const MeshBatches& batches) {
+void ScenePass::DrawBatches(MeshBatches& batches, const glm::vec3& eye) {
   glUniform1i(u_instanced_, 1);
   glUniform1f(u_inflate_, 0.0f);
   glCullFace(GL_BACK);
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-  for (const auto& [key, list] : batches.groups()) {
-    if (list.empty()) continue;
+  for (const MeshBatches::Group* group : batches.DrawOrder(eye)) {
+    const auto& [key, list] = *group;
     glFrontFace(key.front_cw ? GL_CW : GL_CCW);
     glUniform4fv(u_color_, 1, &key.color[0]);
     glUniform1i(u_mode_, key.mode);
@@ -175,7 +175,7 @@ void ScenePass::DrawBatches(const MeshBatches& batches) {
 
 // Planar shadows: the casters flattened along the light onto the ground, blended once per
 // pixel through the stencil, lying just above the ground to win the depth test.
-void ScenePass::DrawShadows() {
+void ScenePass::DrawShadows(const glm::vec3& eye) {
   if (shadow_batches_.instanceCount() == 0) return;
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -184,7 +184,7 @@ void ScenePass::DrawShadows() {
   glEnable(GL_STENCIL_TEST);
   glStencilFunc(GL_EQUAL, 0, 0xff);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  DrawBatches(shadow_batches_);
+  DrawBatches(shadow_batches_, eye);
   glDisable(GL_STENCIL_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -353,8 +353,8 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
                        mat ? mat->gloss : 0.25f};
     batches_.Add(key, model, glm::transpose(glm::inverse(m3)));
   }
-  DrawBatches(batches_);
-  DrawShadows();
+  DrawBatches(batches_, cam_pos);
+  DrawShadows(cam_pos);
   if (!transparent.empty()) {
     std::sort(transparent.begin(), transparent.end(), [&](MeshRenderer* a, MeshRenderer* b) {
       return glm::distance(a->transform().position(), cam_pos) >

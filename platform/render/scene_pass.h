@@ -35,8 +35,8 @@ class ScenePass {
     float size;
   };
 
-  void DrawBatches(const MeshBatches& batches);
-  void DrawShadows();
+  void DrawBatches(MeshBatches& batches, const glm::vec3& eye);
+  void DrawShadows(const glm::vec3& eye);
   void DrawParticles(const std::vector<ParticleSystem*>& particles, const glm::mat4& view_proj,
                      const glm::vec3& cam_pos, const glm::vec4& fog_color,
                      const glm::vec3& fog_range, float scale);
