@@ -60,8 +60,8 @@ bool ScenePass::Init(std::string* error) {
   up_fog_range_ = ploc("uFogRange");
   up_cam_ = ploc("uCamPos");
 
-  for (int i = 0; i < 6; ++i) {
-    const MeshData data = BuildPrimitive(static_cast<Primitive>(i));
+  for (int i = 0; i < static_cast<int>(meshes_.size()); ++i) {
+    const MeshData data = BuildPrimitive(static_cast<Primitive>(i % 6), i / 6);
     std::vector<float> interleaved;
     for (std::size_t v = 0; v < data.positions.size(); ++v) {
       const auto& p = data.positions[v];
@@ -322,6 +322,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
   const glm::mat4 flatten = GroundFlatten(light_dir, rs.shadowGround + 0.01f);
   const glm::mat3 identity(1.0f);
   const BatchKey shadow_key{0, 2, true, rs.shadowColor, 0.0f};
+  const float pixels_per_unit = static_cast<float>(size.y) * projection[1][1] * 0.5f;
   // Only what lies in the view and short of the thick fog is drawn: with hundreds of scenery
   // copies and a long finish most are not.
   for (MeshRenderer* r : renderers_) {
@@ -329,12 +330,14 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     const AxisBox box = PrimitiveBounds(r->mesh, model);
     const glm::vec4 color = r->EffectiveColor();
     const bool opaque = color.a >= 0.999f;
+    const int mesh =
+        DetailLevel(r->mesh, box, cam_pos, pixels_per_unit) * 6 + static_cast<int>(r->mesh);
     if (shadows && opaque && r->castShadows && r->mesh != Primitive::Plane &&
         box.max().y > rs.shadowGround) {
       const AxisBox shade = ShadowBounds(box, flatten);
       if (NearestDistance(shade, cam_pos) <= cull && BoxInView(planes, shade)) {
         BatchKey key = shadow_key;
-        key.mesh = static_cast<int>(r->mesh);
+        key.mesh = mesh;
         shadow_batches_.Add(key, flatten * model, identity);
       }
     }
@@ -349,8 +352,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     const glm::mat3 m3(model);
     const float det = glm::determinant(m3);
     if (std::abs(det) < 1e-12f) continue;  // scaled to nothing
-    const BatchKey key{static_cast<int>(r->mesh), mode, det > 0.0f, color,
-                       mat ? mat->gloss : 0.25f};
+    const BatchKey key{mesh, mode, det > 0.0f, color, mat ? mat->gloss : 0.25f};
     batches_.Add(key, model, glm::transpose(glm::inverse(m3)));
   }
   DrawBatches(batches_, cam_pos);
@@ -369,8 +371,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     }
     glDepthMask(GL_TRUE);
   }
-  const float scale = static_cast<float>(size.y) * projection[1][1] * 0.5f;
-  DrawParticles(particles, view_proj, cam_pos, rs.fogColor, fog_range, scale);
+  DrawParticles(particles, view_proj, cam_pos, rs.fogColor, fog_range, pixels_per_unit);
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);

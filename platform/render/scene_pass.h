@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/render/mesh_batch.h"
+#include "platform/render/primitive.h"
 
 namespace hd {
 
@@ -48,7 +49,7 @@ class ScenePass {
   std::vector<MeshRenderer*> renderers_;
   GLuint particle_program_ = 0;
   GLuint particle_vao_ = 0, particle_vbo_ = 0;
-  std::array<Mesh, 6> meshes_{};
+  std::array<Mesh, 6 * kDetailLevels> meshes_{};  // by detail level, then shape
   std::vector<ParticleVertex> particle_vertices_;
   // uniform locations
   GLint u_model_ = -1, u_view_proj_ = -1, u_normal_ = -1, u_inflate_ = -1, u_color_ = -1,

@@ -32,6 +32,16 @@ AxisBox PrimitiveBounds(Primitive mesh, const glm::mat4& model) {
   return {glm::vec3(model[3]), extents};
 }
 
+int DetailLevel(Primitive mesh, const AxisBox& box, const glm::vec3& eye, float pixels_per_unit) {
+  if (mesh == Primitive::Box || mesh == Primitive::Plane) return 0;
+  // A circle of radius r drawn with 12 segments strays r * (1 - cos 15 deg), about r / 30,
+  // from the round outline: under a pixel below a radius of 30 pixels.
+  constexpr float kCoarseBelowPixels = 24.0f;
+  const float radius_px =
+      glm::length(box.extents) * pixels_per_unit / std::max(NearestDistance(box, eye), 1e-3f);
+  return radius_px < kCoarseBelowPixels ? 1 : 0;
+}
+
 std::array<glm::vec4, 6> PlanesOf(const glm::mat4& m) {
   auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
   std::array<glm::vec4, 6> planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1),

@@ -79,6 +79,28 @@ TEST(PrimitiveBoundsTest, MatchesTheTransformedCornersOfEveryShape) {
   }
 }
 
+TEST(DetailLevelTest, CoarseOnlyForRoundShapesSmallOnScreen) {
+  const float ppu = 830.0f;                           // 960 pixels high, 60 degrees
+  const AxisBox ball{{0, 0, 0}, {0.5f, 0.5f, 0.5f}};  // counts as radius 0.87
+  const struct {
+    Primitive mesh;
+    float distance;
+    int level;
+  } cases[] = {
+      {Primitive::Sphere, 5, 0},   // 144 px
+      {Primitive::Sphere, 25, 0},  // 29 px
+      {Primitive::Sphere, 35, 1},  // 21 px
+      {Primitive::Cone, 200, 1},    {Primitive::Cylinder, 200, 1},
+      {Primitive::Capsule, 200, 1}, {Primitive::Box, 200, 0},
+      {Primitive::Plane, 200, 0},   {Primitive::Sphere, 0, 0},  // inside it
+  };
+  for (const auto& c : cases) {
+    const glm::vec3 eye(0, 0, -(c.distance + 0.5f));  // distance to the near face
+    EXPECT_EQ(DetailLevel(c.mesh, ball, c.distance == 0 ? glm::vec3(0) : eye, ppu), c.level)
+        << PrimitiveName(c.mesh) << " at " << c.distance;
+  }
+}
+
 TEST(ShadowBoundsTest, LiesOnTheGroundAwayFromTheLight) {
   // Light falling at 45 degrees toward +z: a point at height h lands h further along z.
   const glm::vec3 light = glm::normalize(glm::vec3(0, -1, 1));
