@@ -348,7 +348,10 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     }
     if (!BoxInView(planes, box)) continue;
     const Material* mat = r->GetMaterial();
-    const int mode = mat && mat->unlit ? 2 : mat && mat->flatShading ? 1 : 0;
+    // Boxes and planes carry one normal per face already, so their smooth shading is the
+    // flat look without the per-pixel face normal.
+    const bool faceted = r->mesh == Primitive::Box || r->mesh == Primitive::Plane;
+    const int mode = mat && mat->unlit ? 2 : mat && mat->flatShading && !faceted ? 1 : 0;
     const glm::mat3 m3(model);
     const float det = glm::determinant(m3);
     if (std::abs(det) < 1e-12f) continue;  // scaled to nothing
