@@ -241,7 +241,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     for (const auto& c : o->components()) {
       if (!c->enabled()) continue;
       if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
-        renderers_.push_back(r);  // by far the most common, and nothing else
+        renderers_.push_back(r);  // by far the most common, and none of the others
         continue;
       }
       if (auto* a = dynamic_cast<Animator*>(c.get())) a->Advance(dt);
