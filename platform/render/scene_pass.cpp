@@ -330,8 +330,10 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     const AxisBox box = PrimitiveBounds(r->mesh, model);
     const glm::vec4 color = r->EffectiveColor();
     const bool opaque = color.a >= 0.999f;
+    const Material* mat = r->GetMaterial();
+    const bool flat = mat && mat->flatShading && !mat->unlit;
     const int mesh =
-        DetailLevel(r->mesh, box, cam_pos, pixels_per_unit) * 6 + static_cast<int>(r->mesh);
+        DetailLevel(r->mesh, box, cam_pos, pixels_per_unit, flat) * 6 + static_cast<int>(r->mesh);
     if (shadows && opaque && r->castShadows && r->mesh != Primitive::Plane &&
         box.max().y > rs.shadowGround) {
       const AxisBox shade = ShadowBounds(box, flatten);
@@ -347,7 +349,6 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
       continue;
     }
     if (!BoxInView(planes, box)) continue;
-    const Material* mat = r->GetMaterial();
     // Boxes and planes carry one normal per face already, so their smooth shading is the
     // flat look without the per-pixel face normal.
     const bool faceted = r->mesh == Primitive::Box || r->mesh == Primitive::Plane;

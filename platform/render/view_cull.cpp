@@ -32,14 +32,15 @@ AxisBox PrimitiveBounds(Primitive mesh, const glm::mat4& model) {
   return {glm::vec3(model[3]), extents};
 }
 
-int DetailLevel(Primitive mesh, const AxisBox& box, const glm::vec3& eye, float pixels_per_unit) {
+int DetailLevel(Primitive mesh, const AxisBox& box, const glm::vec3& eye, float pixels_per_unit,
+                bool flat_shaded) {
   if (mesh == Primitive::Box || mesh == Primitive::Plane) return 0;
   // A circle of radius r drawn with 12 segments strays r * (1 - cos 15 deg), about r / 30,
   // from the round outline: under a pixel below a radius of 30 pixels.
-  constexpr float kCoarseBelowPixels = 24.0f;
+  const float coarse_below = flat_shaded ? 8.0f : 24.0f;
   const float radius_px =
       glm::length(box.extents) * pixels_per_unit / std::max(NearestDistance(box, eye), 1e-3f);
-  return radius_px < kCoarseBelowPixels ? 1 : 0;
+  return radius_px < coarse_below ? 1 : 0;
 }
 
 std::array<glm::vec4, 6> PlanesOf(const glm::mat4& m) {

@@ -26,8 +26,10 @@ AxisBox PrimitiveBounds(Primitive mesh, const glm::mat4& model);
 
 // The detail level to draw a primitive with (see BuildPrimitive): the coarse one once the
 // copy spans so few pixels that its fewer segments lie within a pixel of the full ones.
-// pixels_per_unit is the screen size of one unit at distance 1.
-int DetailLevel(Primitive mesh, const AxisBox& box, const glm::vec3& eye, float pixels_per_unit);
+// pixels_per_unit is the screen size of one unit at distance 1. Flat-shaded copies show
+// their facets, so they keep them down to a few pixels.
+int DetailLevel(Primitive mesh, const AxisBox& box, const glm::vec3& eye, float pixels_per_unit,
+                bool flat_shaded = false);
 
 // The view planes of a view-projection matrix, normals inward (see Camera::ViewPlanes).
 std::array<glm::vec4, 6> PlanesOf(const glm::mat4& view_proj);

@@ -99,6 +99,9 @@ TEST(DetailLevelTest, CoarseOnlyForRoundShapesSmallOnScreen) {
     EXPECT_EQ(DetailLevel(c.mesh, ball, c.distance == 0 ? glm::vec3(0) : eye, ppu), c.level)
         << PrimitiveName(c.mesh) << " at " << c.distance;
   }
+  // Facets show: a flat-shaded copy keeps them until it is a few pixels across.
+  EXPECT_EQ(DetailLevel(Primitive::Cone, ball, {0, 0, -35.5f}, ppu, true), 0);   // 21 px
+  EXPECT_EQ(DetailLevel(Primitive::Cone, ball, {0, 0, -100.5f}, ppu, true), 1);  // 7 px
 }
 
 TEST(ShadowBoundsTest, LiesOnTheGroundAwayFromTheLight) {
