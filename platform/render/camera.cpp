@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/render/view_cull.h"
 #include "platform/transform.h"
 
 namespace hd {
@@ -19,13 +20,13 @@ glm::mat4 Camera::ProjectionMatrix(float aspect) const {
   return glm::perspectiveLH_NO(glm::radians(fov), aspect, nearDistance, farDistance);
 }
 
+glm::mat4 Camera::ProjectionMatrix(float aspect, float max_far) const {
+  const float far = max_far < farDistance && max_far > nearDistance ? max_far : farDistance;
+  return glm::perspectiveLH_NO(glm::radians(fov), aspect, nearDistance, far);
+}
+
 std::array<glm::vec4, 6> Camera::ViewPlanes(float aspect) const {
-  const glm::mat4 m = ProjectionMatrix(aspect) * ViewMatrix();
-  auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-  std::array<glm::vec4, 6> planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
-                                     row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-  for (auto& p : planes) p /= glm::length(glm::vec3(p));
-  return planes;
+  return PlanesOf(ProjectionMatrix(aspect) * ViewMatrix());
 }
 
 Camera* Camera::Active(const Engine& engine) {

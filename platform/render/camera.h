@@ -28,6 +28,8 @@ class Camera : public Component {
 
   glm::mat4 ViewMatrix() const;
   glm::mat4 ProjectionMatrix(float aspect) const;
+  // The same with the far plane pulled in to max_far when that is nearer (and past near).
+  glm::mat4 ProjectionMatrix(float aspect, float max_far) const;
   // The six view planes (left, right, bottom, top, near, far) as (normal, d) with the normal
   // pointing inside: a point p is inside when dot(n, p) + d >= 0 for all six.
   std::array<glm::vec4, 6> ViewPlanes(float aspect) const;

@@ -12,7 +12,7 @@ namespace {
 // Big enough for every glyph at the baked size with 2x2 oversampling; packing that runs
 // out of room leaves glyphs blank, so it is checked below.
 constexpr int kAtlas = 2048;
-}
+}  // namespace
 
 std::vector<unsigned> DecodeUtf8(std::string_view s) {
   std::vector<unsigned> out;
@@ -58,7 +58,8 @@ bool FontAtlas::Load(const std::string& ttf_path, std::string* error) {
     return false;
   }
   stbtt_PackSetOversampling(&pc, 2, 2);
-  const int packed = stbtt_PackFontRange(&pc, ttf.data(), 0, kBakedSize, kFirst, kCount, chars.data());
+  const int packed =
+      stbtt_PackFontRange(&pc, ttf.data(), 0, kBakedSize, kFirst, kCount, chars.data());
   stbtt_PackEnd(&pc);
   if (!packed) {
     if (error) *error = ttf_path + ": the glyphs do not fit the font atlas";

@@ -1,6 +1,8 @@
 #include "platform/render/mesh_batch.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace hd {
 
@@ -30,6 +32,45 @@ void MeshBatches::Add(const BatchKey& key, const glm::mat4& model, const glm::ma
   std::memcpy(inst.model, &model[0][0], sizeof inst.model);
   std::memcpy(inst.normal, &normal[0][0], sizeof inst.normal);
   groups_[key].push_back(inst);
+}
+
+namespace {
+glm::vec3 CentreOf(const BatchInstance& b) {
+  return {b.model[12], b.model[13], b.model[14]};
+}
+// About the radius of the unit primitive under the instance's scale.
+float RadiusOf(const BatchInstance& b) {
+  float sq = 0.0f;
+  for (int i = 0; i < 12; ++i) {
+    if (i % 4 != 3) sq += b.model[i] * b.model[i];
+  }
+  return 0.5f * std::sqrt(sq);
+}
+}  // namespace
+
+const std::vector<const MeshBatches::Group*>& MeshBatches::DrawOrder(const glm::vec3& eye) {
+  std::vector<std::pair<float, const Group*>> keyed;
+  for (auto& group : groups_) {
+    auto& list = group.second;
+    if (list.empty()) continue;
+    std::vector<std::pair<float, BatchInstance>> by_distance;
+    by_distance.reserve(list.size());
+    float size = 0.0f;  // the largest angular size of a copy, as radius over distance
+    for (const BatchInstance& b : list) {
+      const float d = glm::distance(CentreOf(b), eye);
+      by_distance.emplace_back(d, b);
+      size = std::max(size, RadiusOf(b) / std::max(d, 1e-3f));
+    }
+    std::stable_sort(by_distance.begin(), by_distance.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < list.size(); ++i) list[i] = by_distance[i].second;
+    keyed.emplace_back(size, &group);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  order_.clear();
+  for (const auto& [size, group] : keyed) order_.push_back(group);
+  return order_;
 }
 
 std::size_t MeshBatches::instanceCount() const {

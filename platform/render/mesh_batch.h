@@ -39,14 +39,23 @@ bool BoxInView(const std::array<glm::vec4, 6>& planes, const AxisBox& box);
 
 class MeshBatches {
  public:
+  using Group = std::pair<const BatchKey, std::vector<BatchInstance>>;
+
   // Keeps the groups' storage for the next frame.
   void Clear();
   void Add(const BatchKey& key, const glm::mat4& model, const glm::mat3& normal);
   const std::map<BatchKey, std::vector<BatchInstance>>& groups() const { return groups_; }
   std::size_t instanceCount() const;
 
+  // The non-empty groups in the order to draw them as seen from `eye`: those whose copies
+  // all look small first, the ground and other big surfaces last, each group's copies
+  // nearest first. Covered pixels of what comes later then fail the depth test before they
+  // are shaded, instead of being shaded and painted over.
+  const std::vector<const Group*>& DrawOrder(const glm::vec3& eye);
+
  private:
   std::map<BatchKey, std::vector<BatchInstance>> groups_;
+  std::vector<const Group*> order_;
 };
 
 }  // namespace hd

@@ -1,6 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
 #include "platform/game_object.h"
+#include "platform/render/view_cull.h"
 #include "platform/transform.h"
 
 namespace hd {
@@ -23,23 +24,7 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
 }
 
 AxisBox MeshRenderer::bounds() const {
-  // Unit primitives: the local box is fixed per shape.
-  glm::vec3 lo(-0.5f), hi(0.5f);
-  if (mesh == Primitive::Capsule || mesh == Primitive::Cylinder) {
-    lo.y = -1.0f;
-    hi.y = 1.0f;
-  } else if (mesh == Primitive::Plane) {
-    lo.y = hi.y = 0.0f;
-  }
-  const glm::mat4 m = transform().LocalToWorld();
-  glm::vec3 wlo(1e30f), whi(-1e30f);
-  for (int i = 0; i < 8; ++i) {
-    const glm::vec3 c(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
-    const glm::vec3 w = glm::vec3(m * glm::vec4(c, 1.0f));
-    wlo = glm::min(wlo, w);
-    whi = glm::max(whi, w);
-  }
-  return {(wlo + whi) * 0.5f, (whi - wlo) * 0.5f};
+  return PrimitiveBounds(mesh, transform().LocalToWorld());
 }
 
 }  // namespace hd

@@ -1,13 +1,15 @@
 #include "platform/render/primitive.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hd {
 
 namespace {
 constexpr float kPi = 3.14159265f;
-constexpr int kSegments = 24;  // around
-constexpr int kRings = 12;     // pole to pole
+// Segments around and rings pole to pole, by detail level.
+constexpr int kSegments[kDetailLevels] = {24, 12};
+constexpr int kRings[kDetailLevels] = {12, 6};
 
 void Quad(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
   const auto base = static_cast<std::uint32_t>(m.positions.size());
@@ -37,21 +39,21 @@ MeshData Box() {
 }
 
 // A surface of revolution around y from a profile of (radius, y, normal radius, normal y).
-MeshData Lathe(const std::vector<glm::vec4>& profile) {
+MeshData Lathe(const std::vector<glm::vec4>& profile, int segments) {
   MeshData m;
   const int rings = static_cast<int>(profile.size());
   for (int r = 0; r < rings; ++r) {
-    for (int s = 0; s <= kSegments; ++s) {
-      const float a = 2.0f * kPi * static_cast<float>(s) / kSegments;
+    for (int s = 0; s <= segments; ++s) {
+      const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
       const float ca = std::cos(a), sa = std::sin(a);
       const glm::vec4 p = profile[static_cast<std::size_t>(r)];
       m.positions.emplace_back(p.x * sa, p.y, p.x * ca);
       m.normals.push_back(glm::normalize(glm::vec3(p.z * sa, p.w, p.z * ca) + glm::vec3(1e-9f)));
     }
   }
-  const int row = kSegments + 1;
+  const int row = segments + 1;
   for (int r = 0; r + 1 < rings; ++r) {
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s < segments; ++s) {
       const auto i0 = static_cast<std::uint32_t>(r * row + s);
       const auto i1 = i0 + 1;
       const auto i2 = static_cast<std::uint32_t>(i0 + row);
@@ -63,26 +65,28 @@ MeshData Lathe(const std::vector<glm::vec4>& profile) {
   return m;
 }
 
-MeshData Sphere(float radius, float half_body) {
+MeshData Sphere(float radius, float half_body, int detail) {
+  const int rings = kRings[detail];
   std::vector<glm::vec4> prof;
-  for (int r = 0; r <= kRings; ++r) {
-    const float t = -kPi * 0.5f + kPi * static_cast<float>(r) / kRings;
+  for (int r = 0; r <= rings; ++r) {
+    const float t = -kPi * 0.5f + kPi * static_cast<float>(r) / static_cast<float>(rings);
     const float y = std::sin(t) * radius, x = std::cos(t) * radius;
-    const float offset = r < kRings / 2 ? -half_body : (r > kRings / 2 ? half_body : 0.0f);
-    if (r == kRings / 2 && half_body > 0.0f) {
+    const float offset = r < rings / 2 ? -half_body : (r > rings / 2 ? half_body : 0.0f);
+    if (r == rings / 2 && half_body > 0.0f) {
       prof.emplace_back(x, -half_body, std::cos(t), 0.0f);
       prof.emplace_back(x, half_body, std::cos(t), 0.0f);
     } else {
       prof.emplace_back(x, y + offset, std::cos(t), std::sin(t));
     }
   }
-  return Lathe(prof);
+  return Lathe(prof, kSegments[detail]);
 }
 
-MeshData Cylinder() {
-  MeshData bottom = Lathe({{0.0f, -1.0f, 0.0f, -1.0f}, {0.5f, -1.0f, 0.0f, -1.0f}});
-  MeshData side = Lathe({{0.5f, -1.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f, 0.0f}});
-  MeshData top = Lathe({{0.5f, 1.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}});
+MeshData Cylinder(int detail) {
+  const int n = kSegments[detail];
+  MeshData bottom = Lathe({{0.0f, -1.0f, 0.0f, -1.0f}, {0.5f, -1.0f, 0.0f, -1.0f}}, n);
+  MeshData side = Lathe({{0.5f, -1.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f, 0.0f}}, n);
+  MeshData top = Lathe({{0.5f, 1.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}}, n);
   MeshData m;
   for (MeshData* part : {&bottom, &side, &top}) {
     const auto base = static_cast<std::uint32_t>(m.positions.size());
@@ -93,11 +97,13 @@ MeshData Cylinder() {
   return m;
 }
 
-MeshData Cone() {
+MeshData Cone(int detail) {
+  const int n = kSegments[detail];
   const float slope = std::atan2(0.5f, 1.0f);  // side normal tilt
-  MeshData bottom = Lathe({{0.0f, -0.5f, 0.0f, -1.0f}, {0.5f, -0.5f, 0.0f, -1.0f}});
+  MeshData bottom = Lathe({{0.0f, -0.5f, 0.0f, -1.0f}, {0.5f, -0.5f, 0.0f, -1.0f}}, n);
   MeshData side = Lathe({{0.5f, -0.5f, std::cos(slope), std::sin(slope)},
-                         {0.0f, 0.5f, std::cos(slope), std::sin(slope)}});
+                         {0.0f, 0.5f, std::cos(slope), std::sin(slope)}},
+                        n);
   MeshData m;
   for (MeshData* part : {&bottom, &side}) {
     const auto base = static_cast<std::uint32_t>(m.positions.size());
@@ -141,23 +147,24 @@ const char* PrimitiveName(Primitive p) {
   return "box";
 }
 
-MeshData BuildPrimitive(Primitive p) {
+MeshData BuildPrimitive(Primitive p, int detail) {
+  detail = std::clamp(detail, 0, kDetailLevels - 1);
   MeshData m;
   switch (p) {
     case Primitive::Box:
       m = Box();
       break;
     case Primitive::Sphere:
-      m = Sphere(0.5f, 0.0f);
+      m = Sphere(0.5f, 0.0f, detail);
       break;
     case Primitive::Capsule:
-      m = Sphere(0.5f, 0.5f);
+      m = Sphere(0.5f, 0.5f, detail);
       break;
     case Primitive::Cylinder:
-      m = Cylinder();
+      m = Cylinder(detail);
       break;
     case Primitive::Cone:
-      m = Cone();
+      m = Cone(detail);
       break;
     case Primitive::Plane:
       m = Plane();

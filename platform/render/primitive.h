@@ -24,6 +24,10 @@ struct MeshData {
   glm::vec3 min{0.0f}, max{0.0f};      // local box
 };
 
-MeshData BuildPrimitive(Primitive p);
+// Round shapes come in detail levels: 0 is the full mesh, higher levels have fewer segments
+// for copies too small on screen to show the difference. Boxes and planes are the same at
+// every level.
+constexpr int kDetailLevels = 2;
+MeshData BuildPrimitive(Primitive p, int detail = 0);
 
 }  // namespace hd

@@ -14,105 +14,12 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/primitive.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/scene_shaders.h"
+#include "platform/render/view_cull.h"
 
 namespace hd {
 
 namespace {
-const char* kMeshVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-// Per instance when uInstanced is 1: the model matrix, then the normal matrix.
-layout(location = 2) in mat4 aModel;
-layout(location = 6) in mat3 aNormalMat;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-uniform float uInflate;
-uniform int uInstanced;
-out vec3 vWorld;
-out vec3 vNormal;
-void main() {
-  mat4 model = uInstanced == 1 ? aModel : uModel;
-  mat3 normalMat = uInstanced == 1 ? aNormalMat : uNormalMat;
-  vec4 w = model * vec4(aPos, 1.0);
-  vNormal = normalize(normalMat * aNormal);
-  if (uInflate > 0.0) {
-    // Push out along the direction from the centre: unlike face normals it keeps the hull
-    // of a box closed at its edges.
-    vec3 d = length(aPos) > 1e-4 ? normalize(aPos) : aNormal;
-    w.xyz += normalize(normalMat * d) * uInflate;
-  }
-  vWorld = w.xyz;
-  gl_Position = uViewProj * w;
-}
-)";
-
-const char* kMeshFragment = R"(#version 300 es
-precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
-uniform vec4 uColor;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCamPos;
-uniform vec4 uFogColor;
-uniform vec3 uFogRange;  // start, end, on
-uniform int uMode;       // 0 smooth, 1 flat, 2 unlit
-uniform float uGloss;
-out vec4 fragColor;
-void main() {
-  vec3 v = normalize(uCamPos - vWorld);
-  vec3 n = normalize(vNormal);
-  if (uMode == 1) n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-  if (dot(n, v) < 0.0 && uMode == 1) n = -n;
-  vec3 col = uColor.rgb;
-  if (uMode != 2) {
-    vec3 l = -uLightDir;
-    float ndl = max(dot(n, l), 0.0);
-    vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
-    col = uColor.rgb * (sky + uLightColor * ndl);
-    vec3 h = normalize(l + v);
-    col += uLightColor * uGloss * pow(max(dot(n, h), 0.0), 24.0) * 0.6;
-    col += uColor.rgb * 0.12 * pow(1.0 - max(dot(n, v), 0.0), 3.0);
-  }
-  float d = distance(vWorld, uCamPos);
-  float f = uFogRange.z * clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
-  fragColor = vec4(mix(col, uFogColor.rgb, f), uColor.a);
-}
-)";
-
-const char* kParticleVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in float aSize;
-uniform mat4 uViewProj;
-uniform float uScale;  // pixels per world unit at distance 1
-uniform vec3 uCamPos;
-uniform vec4 uFogColor;
-uniform vec3 uFogRange;
-out vec4 vColor;
-void main() {
-  gl_Position = uViewProj * vec4(aPos, 1.0);
-  gl_PointSize = clamp(aSize * uScale / max(gl_Position.w, 0.01), 1.0, 256.0);
-  float d = distance(aPos, uCamPos);
-  float f = uFogRange.z * clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
-  vColor = vec4(mix(aColor.rgb, uFogColor.rgb, f), aColor.a);
-}
-)";
-
-const char* kParticleFragment = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-  float r = length(gl_PointCoord - vec2(0.5)) * 2.0;
-  float a = clamp((1.0 - r) * 3.0, 0.0, 1.0);
-  if (a <= 0.0) discard;
-  fragColor = vec4(vColor.rgb, vColor.a * a);
-}
-)";
-
 bool Visible(const GameObject& o) {
   return !o.destroyPending() && o.activeInHierarchy();
 }
@@ -127,8 +34,9 @@ void CollectRenderers(GameObject& o, std::vector<MeshRenderer*>& out) {
 }  // namespace
 
 bool ScenePass::Init(std::string* error) {
-  program_ = gl::BuildProgram(kMeshVertex, kMeshFragment, "mesh", error);
-  particle_program_ = gl::BuildProgram(kParticleVertex, kParticleFragment, "particle", error);
+  program_ = gl::BuildProgram(shaders::kMeshVertex, shaders::kMeshFragment, "mesh", error);
+  particle_program_ =
+      gl::BuildProgram(shaders::kParticleVertex, shaders::kParticleFragment, "particle", error);
   if (!program_ || !particle_program_) return false;
   auto loc = [this](const char* n) { return glGetUniformLocation(program_, n); };
   u_model_ = loc("uModel");
@@ -152,8 +60,8 @@ bool ScenePass::Init(std::string* error) {
   up_fog_range_ = ploc("uFogRange");
   up_cam_ = ploc("uCamPos");
 
-  for (int i = 0; i < 6; ++i) {
-    const MeshData data = BuildPrimitive(static_cast<Primitive>(i));
+  for (int i = 0; i < static_cast<int>(meshes_.size()); ++i) {
+    const MeshData data = BuildPrimitive(static_cast<Primitive>(i % 6), i / 6);
     std::vector<float> interleaved;
     for (std::size_t v = 0; v < data.positions.size(); ++v) {
       const auto& p = data.positions[v];
@@ -244,13 +152,13 @@ void ScenePass::Release() {
 }
 
 // One instanced draw per group; the frame's shared uniforms are already set.
-void ScenePass::DrawBatches() {
+void ScenePass::DrawBatches(MeshBatches& batches, const glm::vec3& eye) {
   glUniform1i(u_instanced_, 1);
   glUniform1f(u_inflate_, 0.0f);
   glCullFace(GL_BACK);
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-  for (const auto& [key, list] : batches_.groups()) {
-    if (list.empty()) continue;
+  for (const MeshBatches::Group* group : batches.DrawOrder(eye)) {
+    const auto& [key, list] = *group;
     glFrontFace(key.front_cw ? GL_CW : GL_CCW);
     glUniform4fv(u_color_, 1, &key.color[0]);
     glUniform1i(u_mode_, key.mode);
@@ -265,6 +173,53 @@ void ScenePass::DrawBatches() {
   glUniform1i(u_instanced_, 0);
 }
 
+// Planar shadows: the casters flattened along the light onto the ground, blended once per
+// pixel through the stencil, lying just above the ground to win the depth test.
+void ScenePass::DrawShadows(const glm::vec3& eye) {
+  if (shadow_batches_.instanceCount() == 0) return;
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_EQUAL, 0, 0xff);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  DrawBatches(shadow_batches_, eye);
+  glDisable(GL_STENCIL_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+}
+
+void ScenePass::DrawParticles(const std::vector<ParticleSystem*>& particles,
+                              const glm::mat4& view_proj, const glm::vec3& cam_pos,
+                              const glm::vec4& fog_color, const glm::vec3& fog_range, float scale) {
+  particle_vertices_.clear();
+  for (const ParticleSystem* p : particles) {
+    for (const auto& q : p->particles()) {
+      const float t = std::clamp(q.age / std::max(q.life, 1e-3f), 0.0f, 1.0f);
+      particle_vertices_.push_back({q.position, glm::mix(p->color, p->endColor, t), p->size});
+    }
+  }
+  if (particle_vertices_.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glUseProgram(particle_program_);
+  glUniformMatrix4fv(up_view_proj_, 1, GL_FALSE, &view_proj[0][0]);
+  glUniform1f(up_scale_, scale);
+  glUniform3fv(up_cam_, 1, &cam_pos[0]);
+  glUniform4fv(up_fog_color_, 1, &fog_color[0]);
+  glUniform3fv(up_fog_range_, 1, &fog_range[0]);
+  glBindVertexArray(particle_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(particle_vertices_.size() * sizeof(ParticleVertex)),
+               particle_vertices_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(particle_vertices_.size()));
+  glDepthMask(GL_TRUE);
+}
+
 void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
   Camera* camera = Camera::Active(engine);
   const glm::vec4 bg = camera ? camera->background : glm::vec4(0.45f, 0.75f, 0.95f, 1.0f);
@@ -277,7 +232,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   // Poses and particles move on with the drawn frames, before anything is drawn.
-  std::vector<MeshRenderer*> renderers;
+  renderers_.clear();
   std::vector<Outline*> outlines;
   std::vector<ParticleSystem*> particles;
   const Light* light = nullptr;
@@ -285,12 +240,15 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     if (!Visible(*o)) continue;
     for (const auto& c : o->components()) {
       if (!c->enabled()) continue;
+      if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
+        renderers_.push_back(r);  // by far the most common, and none of the others
+        continue;
+      }
       if (auto* a = dynamic_cast<Animator*>(c.get())) a->Advance(dt);
       if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
         p->Simulate(dt);
         particles.push_back(p);
       }
-      if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) renderers.push_back(r);
       if (auto* ol = dynamic_cast<Outline*>(c.get())) outlines.push_back(ol);
       if (!light) light = dynamic_cast<Light*>(c.get());
     }
@@ -301,7 +259,12 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
   const RenderSettings defaults;
   const RenderSettings& rs = settings ? *settings : defaults;
   const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
-  const glm::mat4 view_proj = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+  // Past the fog's end nothing shows but the background: not drawn, and the far plane moves
+  // in, which also sharpens the depth buffer.
+  const float cull = FogCullDistance(rs.fog, rs.fogStart, rs.fogEnd, rs.fogColor, bg);
+  const glm::mat4 projection = camera->ProjectionMatrix(aspect, cull);
+  const glm::mat4 view_proj = projection * camera->ViewMatrix();
+  const auto planes = PlanesOf(view_proj);
   const glm::vec3 cam_pos = camera->transform().position();
   const glm::vec3 light_dir = light ? glm::normalize(light->transform().forward())
                                     : glm::normalize(glm::vec3(0.3f, -1.0f, 0.5f));
@@ -353,62 +316,51 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     for (const MeshRenderer* r : parts) draw(*r, ol->color, 2, ol->width);
   }
   std::vector<MeshRenderer*> transparent;
-  std::vector<const MeshRenderer*> casters;
   batches_.Clear();
-  // Opaque meshes outside the view are skipped: with hundreds of scenery copies most are.
-  const auto planes = camera->ViewPlanes(aspect);
-  for (const MeshRenderer* r : renderers) {
+  shadow_batches_.Clear();
+  const bool shadows = rs.shadows && light_dir.y < -0.05f;
+  const glm::mat4 flatten = GroundFlatten(light_dir, rs.shadowGround + 0.01f);
+  const glm::mat3 identity(1.0f);
+  const BatchKey shadow_key{0, 2, true, rs.shadowColor, 0.0f};
+  const float pixels_per_unit = static_cast<float>(size.y) * projection[1][1] * 0.5f;
+  // Only what lies in the view and short of the thick fog is drawn: with hundreds of scenery
+  // copies and a long finish most are not.
+  for (MeshRenderer* r : renderers_) {
+    const glm::mat4 model = r->transform().LocalToWorld();
+    const AxisBox box = PrimitiveBounds(r->mesh, model);
     const glm::vec4 color = r->EffectiveColor();
-    if (color.a < 0.999f) {
-      transparent.push_back(const_cast<MeshRenderer*>(r));
+    const bool opaque = color.a >= 0.999f;
+    const Material* mat = r->GetMaterial();
+    const bool flat = mat && mat->flatShading && !mat->unlit;
+    const int mesh =
+        DetailLevel(r->mesh, box, cam_pos, pixels_per_unit, flat) * 6 + static_cast<int>(r->mesh);
+    if (shadows && opaque && r->castShadows && r->mesh != Primitive::Plane &&
+        box.max().y > rs.shadowGround) {
+      const AxisBox shade = ShadowBounds(box, flatten);
+      if (NearestDistance(shade, cam_pos) <= cull && BoxInView(planes, shade)) {
+        BatchKey key = shadow_key;
+        key.mesh = mesh;
+        shadow_batches_.Add(key, flatten * model, identity);
+      }
+    }
+    if (NearestDistance(box, cam_pos) > cull) continue;
+    if (!opaque) {
+      transparent.push_back(r);
       continue;
     }
-    if (r->castShadows && r->mesh != Primitive::Plane) casters.push_back(r);
-    if (!BoxInView(planes, r->bounds())) continue;
-    const Material* mat = r->GetMaterial();
-    const int mode = mat && mat->unlit ? 2 : mat && mat->flatShading ? 1 : 0;
-    const glm::mat4 model = r->transform().LocalToWorld();
+    if (!BoxInView(planes, box)) continue;
+    // Boxes and planes carry one normal per face already, so their smooth shading is the
+    // flat look without the per-pixel face normal.
+    const bool faceted = r->mesh == Primitive::Box || r->mesh == Primitive::Plane;
+    const int mode = mat && mat->unlit ? 2 : mat && mat->flatShading && !faceted ? 1 : 0;
     const glm::mat3 m3(model);
     const float det = glm::determinant(m3);
     if (std::abs(det) < 1e-12f) continue;  // scaled to nothing
-    const BatchKey key{static_cast<int>(r->mesh), mode, det > 0.0f, color,
-                       mat ? mat->gloss : 0.25f};
+    const BatchKey key{mesh, mode, det > 0.0f, color, mat ? mat->gloss : 0.25f};
     batches_.Add(key, model, glm::transpose(glm::inverse(m3)));
   }
-  DrawBatches();
-  if (rs.shadows && light_dir.y < -0.05f && !casters.empty()) {
-    // Planar shadows: each caster flattened along the light onto the ground, blended once
-    // per pixel through the stencil, lying just above the ground to win the depth test.
-    const float h = rs.shadowGround + 0.01f;
-    const float kx = light_dir.x / light_dir.y, kz = light_dir.z / light_dir.y;
-    glm::mat4 flatten(1.0f);
-    flatten[1] = glm::vec4(-kx, 0.0f, -kz, 0.0f);
-    flatten[3] = glm::vec4(kx * h, h, kz * h, 1.0f);
-    const glm::mat3 up(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_EQUAL, 0, 0xff);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    glUniform1f(u_inflate_, 0.0f);
-    glUniform4fv(u_color_, 1, &rs.shadowColor[0]);
-    glUniform1i(u_mode_, 2);
-    glUniformMatrix3fv(u_normal_, 1, GL_FALSE, &up[0][0]);
-    for (const MeshRenderer* r : casters) {
-      if (r->bounds().max().y <= rs.shadowGround) continue;  // below the ground
-      const glm::mat4 model = flatten * r->transform().LocalToWorld();
-      glUniformMatrix4fv(u_model_, 1, GL_FALSE, &model[0][0]);
-      const Mesh& mesh = meshes_[static_cast<std::size_t>(r->mesh)];
-      glBindVertexArray(mesh.vao);
-      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
-    }
-    glDisable(GL_STENCIL_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-  }
+  DrawBatches(batches_, cam_pos);
+  DrawShadows(cam_pos);
   if (!transparent.empty()) {
     std::sort(transparent.begin(), transparent.end(), [&](MeshRenderer* a, MeshRenderer* b) {
       return glm::distance(a->transform().position(), cam_pos) >
@@ -423,33 +375,7 @@ void ScenePass::Draw(Engine& engine, glm::ivec2 size, float dt) {
     }
     glDepthMask(GL_TRUE);
   }
-
-  particle_vertices_.clear();
-  for (const ParticleSystem* p : particles) {
-    for (const auto& q : p->particles()) {
-      const float t = std::clamp(q.age / std::max(q.life, 1e-3f), 0.0f, 1.0f);
-      particle_vertices_.push_back({q.position, glm::mix(p->color, p->endColor, t), p->size});
-    }
-  }
-  if (!particle_vertices_.empty()) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glUseProgram(particle_program_);
-    const float scale = static_cast<float>(size.y) * camera->ProjectionMatrix(aspect)[1][1] * 0.5f;
-    glUniformMatrix4fv(up_view_proj_, 1, GL_FALSE, &view_proj[0][0]);
-    glUniform1f(up_scale_, scale);
-    glUniform3fv(up_cam_, 1, &cam_pos[0]);
-    glUniform4fv(up_fog_color_, 1, &rs.fogColor[0]);
-    glUniform3fv(up_fog_range_, 1, &fog_range[0]);
-    glBindVertexArray(particle_vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(particle_vertices_.size() * sizeof(ParticleVertex)),
-                 particle_vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(particle_vertices_.size()));
-    glDepthMask(GL_TRUE);
-  }
+  DrawParticles(particles, view_proj, cam_pos, rs.fogColor, fog_range, pixels_per_unit);
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);

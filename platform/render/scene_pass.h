@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "platform/render/mesh_batch.h"
+#include "platform/render/primitive.h"
 
 namespace hd {
 
 class Engine;
+class MeshRenderer;
+class ParticleSystem;
 
 class ScenePass {
  public:
@@ -33,14 +36,20 @@ class ScenePass {
     float size;
   };
 
-  void DrawBatches();
+  void DrawBatches(MeshBatches& batches, const glm::vec3& eye);
+  void DrawShadows(const glm::vec3& eye);
+  void DrawParticles(const std::vector<ParticleSystem*>& particles, const glm::mat4& view_proj,
+                     const glm::vec3& cam_pos, const glm::vec4& fog_color,
+                     const glm::vec3& fog_range, float scale);
 
   GLuint program_ = 0;
   GLuint instance_vbo_ = 0;
   MeshBatches batches_;
+  MeshBatches shadow_batches_;
+  std::vector<MeshRenderer*> renderers_;
   GLuint particle_program_ = 0;
   GLuint particle_vao_ = 0, particle_vbo_ = 0;
-  std::array<Mesh, 6> meshes_{};
+  std::array<Mesh, 6 * kDetailLevels> meshes_{};  // by detail level, then shape
   std::vector<ParticleVertex> particle_vertices_;
   // uniform locations
   GLint u_model_ = -1, u_view_proj_ = -1, u_normal_ = -1, u_inflate_ = -1, u_color_ = -1,

@@ -257,12 +257,19 @@ int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const Windo
     renderer.Clear(draw_size);
     finish();
   }
+  // Where a game frame goes: game logic, handing the draws to the driver, and waiting for
+  // the driver to finish them (a software rasteriser does most of its work there).
+  double step_s = 0.0, submit_s = 0.0;
   const double t0 = Seconds();
   for (int i = 0; i < frames; ++i) {
+    const double a = Seconds();
     engine.Step();
     if (engine.failed()) return 1;
+    const double b = Seconds();
     bind();
     renderer.Render(engine, draw_size, engine.deltaTime());
+    submit_s += Seconds() - b;
+    step_s += b - a;
     finish();
   }
   const double t1 = Seconds();
@@ -277,6 +284,9 @@ int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const Windo
   out << "frames: " << frames << (windowed ? " in a window" : " offscreen") << ", " << draw_size.x
       << "x" << draw_size.y << ", multisample " << options.multisample << "\n"
       << "game scene: " << game_ms << " ms/frame\n"
+      << "  game logic: " << step_s * 1000.0 / frames
+      << " ms, draw submission: " << submit_s * 1000.0 / frames
+      << " ms, finish and swap: " << game_ms - (step_s + submit_s) * 1000.0 / frames << " ms\n"
       << "clear only: " << clear_ms << " ms/frame\n"
       << "ratio: " << (clear_ms > 0.0 ? game_ms / clear_ms : 0.0) << "\n";
   return 0;

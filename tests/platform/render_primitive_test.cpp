@@ -25,32 +25,53 @@ const Shape kShapes[] = {
 };
 
 TEST(PrimitiveTest, MeshesAreClosedOutwardFacingAndUnitSized) {
-  for (const auto& s : kShapes) {
-    const MeshData m = BuildPrimitive(s.p);
-    const char* name = PrimitiveName(s.p);
-    ASSERT_EQ(m.positions.size(), m.normals.size()) << name;
-    ASSERT_EQ(m.indices.size() % 3, 0u) << name;
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(m.min[i], s.lo[i], 1e-4f) << name << " axis " << i;
-      EXPECT_NEAR(m.max[i], s.hi[i], 1e-4f) << name << " axis " << i;
-    }
-    int faces = 0;
-    for (std::size_t t = 0; t < m.indices.size(); t += 3) {
-      const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
-                      c = m.positions[m.indices[t + 2]];
-      const glm::vec3 n = glm::cross(b - a, c - a);
-      if (glm::length(n) < 1e-7f) continue;  // the pinched triangles at the poles
-      ++faces;
-      const glm::vec3 centroid = (a + b + c) / 3.0f;
-      // Counter-clockwise seen from outside (right-handed), on every convex shape.
-      if (s.p != Primitive::Plane) {
-        EXPECT_GT(glm::dot(n, centroid), 0.0f) << name << " tri " << t;
+  for (int detail = 0; detail < kDetailLevels; ++detail) {
+    for (const auto& s : kShapes) {
+      const MeshData m = BuildPrimitive(s.p, detail);
+      const std::string name =
+          std::string(PrimitiveName(s.p)) + " detail " + std::to_string(detail);
+      ASSERT_EQ(m.positions.size(), m.normals.size()) << name;
+      ASSERT_EQ(m.indices.size() % 3, 0u) << name;
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(m.min[i], s.lo[i], 1e-4f) << name << " axis " << i;
+        EXPECT_NEAR(m.max[i], s.hi[i], 1e-4f) << name << " axis " << i;
       }
-      EXPECT_GT(glm::dot(n, m.normals[m.indices[t]]), 0.0f) << name << " tri " << t;
+      int faces = 0;
+      for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+        const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+                        c = m.positions[m.indices[t + 2]];
+        const glm::vec3 n = glm::cross(b - a, c - a);
+        if (glm::length(n) < 1e-7f) continue;  // the pinched triangles at the poles
+        ++faces;
+        const glm::vec3 centroid = (a + b + c) / 3.0f;
+        // Counter-clockwise seen from outside (right-handed), on every convex shape.
+        if (s.p != Primitive::Plane) {
+          EXPECT_GT(glm::dot(n, centroid), 0.0f) << name << " tri " << t;
+        }
+        EXPECT_GT(glm::dot(n, m.normals[m.indices[t]]), 0.0f) << name << " tri " << t;
+      }
+      EXPECT_GT(faces, 0) << name;
+      for (const auto& n : m.normals) EXPECT_NEAR(glm::length(n), 1.0f, 1e-3f) << name;
     }
-    EXPECT_GT(faces, 0) << name;
-    for (const auto& n : m.normals) EXPECT_NEAR(glm::length(n), 1.0f, 1e-3f) << name;
   }
+}
+
+TEST(PrimitiveTest, CoarseLevelsHaveFewerTrianglesOnlyWhereRound) {
+  for (const auto& s : kShapes) {
+    const auto full = BuildPrimitive(s.p, 0).indices.size();
+    const auto coarse = BuildPrimitive(s.p, kDetailLevels - 1).indices.size();
+    const bool round = s.p != Primitive::Box && s.p != Primitive::Plane;
+    if (round) {
+      EXPECT_LE(coarse * 2, full) << PrimitiveName(s.p);
+    } else {
+      EXPECT_EQ(coarse, full) << PrimitiveName(s.p);
+    }
+  }
+  // Out-of-range levels clamp instead of failing.
+  EXPECT_EQ(BuildPrimitive(Primitive::Sphere, 99).indices.size(),
+            BuildPrimitive(Primitive::Sphere, kDetailLevels - 1).indices.size());
+  EXPECT_EQ(BuildPrimitive(Primitive::Sphere, -1).indices.size(),
+            BuildPrimitive(Primitive::Sphere, 0).indices.size());
 }
 
 TEST(PrimitiveTest, NamesRoundTripAndUnknownOnesAreRefused) {
