@@ -2,6 +2,7 @@
 // Components live on game objects. Behaviours are the components the engine calls at fixed
 // moments: creation, activation, before the first frame, each frame, each physics step,
 // trigger entry, contact start, contact stay, debug draw, deactivation and destruction.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -82,7 +83,8 @@ class Behaviour : public Component {
   bool created_ = false;
   bool started_ = false;
   bool start_queued_ = false;
-  bool activated_ = false;  // OnActivate sent and not yet matched by OnDeactivate
+  bool activated_ = false;   // OnActivate sent and not yet matched by OnDeactivate
+  std::uint64_t order_ = 0;  // creation order, which is the order the engine calls hooks in
 };
 
 }  // namespace hd

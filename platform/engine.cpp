@@ -116,26 +116,59 @@ void Engine::Step(double dt) {
 
   while (static_cast<double>(physics_steps_) * kFixedStep <= time_ + kTimeEpsilon) {
     const float step = static_cast<float>(kFixedStep);
-    const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i) {
-      Behaviour* b = behaviours_[i];
+    ForLiveBehaviours([step](Behaviour* b) {
       if (b->started_ && b->isActiveAndEnabled()) b->OnPhysicsStep(step);
-    }
+    });
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(step);
     ++physics_steps_;
     RunFirstFrameSteps();
   }
 
   const float dtf = static_cast<float>(delta_);
-  const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
+  ForLiveBehaviours([dtf](Behaviour* b) {
     if (b->started_ && b->isActiveAndEnabled()) b->OnFrame(dtf);
-  }
+  });
   RunSequencesAndCalls();
   audio().Advance(delta_);
   EndOfFrame();
   frame_running_ = false;
+}
+
+template <class F>
+void Engine::ForLiveBehaviours(F&& f) {
+  const std::uint64_t limit = next_order_;
+  std::uint64_t after = 0;
+  std::size_t i = 0;
+  std::uint64_t seen = live_changes_;
+  for (;;) {
+    if (live_changes_ != seen) {  // a hook switched something: find our place again
+      seen = live_changes_;
+      i = static_cast<std::size_t>(
+          std::upper_bound(live_.begin(), live_.end(), after,
+                           [](std::uint64_t o, const Behaviour* b) { return o < b->order_; }) -
+          live_.begin());
+    }
+    if (i >= live_.size() || live_[i]->order_ >= limit) return;
+    Behaviour* b = live_[i++];
+    after = b->order_;
+    f(b);
+  }
+}
+
+void Engine::AddLive(Behaviour& b) {
+  auto at = std::upper_bound(live_.begin(), live_.end(), b.order_,
+                             [](std::uint64_t o, const Behaviour* x) { return o < x->order_; });
+  if (at != live_.begin() && *(at - 1) == &b) return;
+  live_.insert(at, &b);
+  ++live_changes_;
+}
+
+void Engine::RemoveLive(Behaviour& b) {
+  auto at = std::lower_bound(live_.begin(), live_.end(), b.order_,
+                             [](const Behaviour* x, std::uint64_t o) { return x->order_ < o; });
+  if (at == live_.end() || *at != &b) return;
+  live_.erase(at);
+  ++live_changes_;
 }
 
 void Engine::RunFrames(int count) {
@@ -228,7 +261,10 @@ void Engine::EndOfFrame() {
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::ComponentAdded(Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    b->order_ = next_order_++;
+    behaviours_.push_back(b);
+  }
   for (auto* s : systems_) s->ComponentAdded(c);
 }
 
@@ -243,6 +279,7 @@ void Engine::ActivateComponent(Component& c) {
   }
   if (!b->enabled() || !o.activeInHierarchy() || b->activated_) return;
   b->activated_ = true;
+  AddLive(*b);
   b->OnActivate();
   if (!b->started_ && !b->start_queued_) {
     b->start_queued_ = true;
@@ -254,6 +291,7 @@ void Engine::DeactivateComponent(Component& c) {
   auto* b = dynamic_cast<Behaviour*>(&c);
   if (!b || !b->activated_) return;
   b->activated_ = false;
+  RemoveLive(*b);
   b->OnDeactivate();
 }
 
@@ -324,7 +362,10 @@ void Engine::DestroyPending() {
     if (auto* b = dynamic_cast<Behaviour*>(c); b && b->created_) b->OnDestroyed();
     for (auto* s : systems_) s->ComponentRemoved(*c);
     c->ReleaseRefs();
-    std::erase(behaviours_, dynamic_cast<Behaviour*>(c));
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      RemoveLive(*b);
+      std::erase(behaviours_, b);
+    }
     std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
   }
   component_destroys_.clear();
@@ -351,6 +392,8 @@ void Engine::DestroyPending() {
     }
     ForSubtree(*top, [this](GameObject& o) { TearDown(o); });
   }
+  // Torn-down components read as dead until their objects are freed just below.
+  std::erase_if(behaviours_, [](const Behaviour* b) { return !b->IsAlive(); });
   std::erase_if(objects_, [](const auto& o) { return !o->IsAlive(); });
 }
 
@@ -364,7 +407,7 @@ void Engine::TearDown(GameObject& o) {
     for (auto* s : systems_) s->ComponentRemoved(*c);
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
       StopSequences(*b);
-      std::erase(behaviours_, b);
+      RemoveLive(*b);
     }
     c->ReleaseRefs();
   }
@@ -506,7 +549,7 @@ bool Engine::IsScheduled(const Behaviour& owner, std::string_view operation) con
 int Engine::SendCommand(std::string_view operation, const OperationArg& arg) {
   int count = 0;
   std::vector<Ref<Behaviour>> targets;
-  for (Behaviour* b : behaviours_) {
+  for (Behaviour* b : live_) {
     if (b->isActiveAndEnabled() && b->type() && b->type()->FindOperation(operation))
       targets.emplace_back(b);
   }

@@ -170,6 +170,12 @@ class Engine {
     double delay;
   };
 
+  // Calls f on each activated behaviour in creation order, skipping ones created after the
+  // walk began; f may switch behaviours on and off.
+  template <class F>
+  void ForLiveBehaviours(F&& f);
+  void AddLive(Behaviour& b);
+  void RemoveLive(Behaviour& b);
   void RunFirstFrameSteps();
   void RunSequencesAndCalls();
   void EndOfFrame();
@@ -198,6 +204,11 @@ class Engine {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;
+  // The activated behaviours, by creation order: the per-step walks visit only these, as most
+  // of a scene (the levels not being played) sits switched off.
+  std::vector<Behaviour*> live_;
+  std::uint64_t live_changes_ = 0;
+  std::uint64_t next_order_ = 1;
   std::vector<Ref<Behaviour>> first_frame_queue_;
   std::vector<RunningSequence> sequences_;
   std::vector<ScheduledCall> calls_;
