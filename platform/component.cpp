@@ -22,6 +22,7 @@ void Component::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
   OnEnabledChanged();
+  if (owner_) engine().ActivityChanged(*this);
 }
 
 void Behaviour::OnEnabledChanged() {

@@ -268,9 +268,14 @@ void Engine::ComponentAdded(Component& c) {
   for (auto* s : systems_) s->ComponentAdded(c);
 }
 
+void Engine::ActivityChanged(Component& c) {
+  for (auto* s : systems_) s->ComponentActivityChanged(c);
+}
+
 void Engine::ActivateComponent(Component& c) {
   GameObject& o = c.gameObject();
   if (!o.hooks_live_) return;
+  ActivityChanged(c);
   auto* b = dynamic_cast<Behaviour*>(&c);
   if (!b) return;
   if (!b->created_) {
@@ -288,6 +293,7 @@ void Engine::ActivateComponent(Component& c) {
 }
 
 void Engine::DeactivateComponent(Component& c) {
+  ActivityChanged(c);
   auto* b = dynamic_cast<Behaviour*>(&c);
   if (!b || !b->activated_) return;
   b->activated_ = false;

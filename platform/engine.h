@@ -35,6 +35,8 @@ class EngineSystem {
   virtual ~EngineSystem() = default;
   virtual void ComponentAdded(Component&) {}
   virtual void ComponentRemoved(Component&) {}
+  // The component's own switch or its object's activity may have changed (live objects only).
+  virtual void ComponentActivityChanged(Component&) {}
   virtual void PhysicsStep(float /*dt*/) {}  // after the behaviours' physics steps
   virtual void FrameStart() {}
   virtual void FrameEnd() {}
@@ -141,6 +143,8 @@ class Engine {
   // ---- engine plumbing used by objects, components and behaviours ----
   void ActivateComponent(Component& c);
   void DeactivateComponent(Component& c);
+  // Tells the systems that c may have been switched on or off.
+  void ActivityChanged(Component& c);
   void ComponentAdded(Component& c);
   void StartSequence(Behaviour& owner, Sequence sequence);
   void StopSequences(Behaviour& owner);

@@ -77,47 +77,77 @@ BulletScene::BulletScene()
 }
 
 BulletScene::~BulletScene() {
-  for (auto& c : colliders_) {
+  for (auto& [component, c] : collider_of_) {
     if (c->object) world_->removeCollisionObject(c->object.get());
   }
-  for (auto& b : bodies_) {
+  for (auto& [component, b] : body_of_) {
     if (b->in_world) world_->removeRigidBody(b->rb.get());
   }
 }
 
 // ---------------------------------------------------------------- registration
 
+namespace {
+template <class E>
+void MakeLive(std::vector<E*>& list, E& e, bool& unsorted) {
+  if (e.live) return;
+  e.live = true;
+  if (!list.empty() && list.back()->seq > e.seq) unsorted = true;
+  list.push_back(&e);
+}
+
+template <class E>
+void DropLive(std::vector<E*>& list, E& e) {
+  if (!e.live) return;
+  e.live = false;
+  std::erase(list, &e);
+}
+
+template <class E>
+void SortBySeq(std::vector<E*>& list) {
+  std::sort(list.begin(), list.end(), [](const E* a, const E* b) { return a->seq < b->seq; });
+}
+}  // namespace
+
 void BulletScene::Add(RigidBody& body, std::uint64_t seq) {
   auto e = std::make_unique<BodyEntry>();
   e->seq = seq;
   e->body = &body;
   e->tag.body = e.get();
-  body_of_[&body] = e.get();
-  bodies_.push_back(std::move(e));
+  MakeLive(live_bodies_, *e, live_unsorted_);
+  body_of_[&body] = std::move(e);
 }
 
 void BulletScene::Add(Collider& collider, std::uint64_t seq) {
   auto e = std::make_unique<ColliderEntry>();
   e->seq = seq;
   e->collider = &collider;
-  collider_of_[&collider] = e.get();
-  colliders_.push_back(std::move(e));
+  MakeLive(live_colliders_, *e, live_unsorted_);
+  collider_of_[&collider] = std::move(e);
+}
+
+void BulletScene::ActivityChanged(const Component& c) {
+  if (auto it = collider_of_.find(&c); it != collider_of_.end()) {
+    MakeLive(live_colliders_, *it->second, live_unsorted_);
+  } else if (auto bt = body_of_.find(&c); bt != body_of_.end()) {
+    MakeLive(live_bodies_, *bt->second, live_unsorted_);
+  }
 }
 
 void BulletScene::Remove(Component& c) {
   if (auto it = collider_of_.find(&c); it != collider_of_.end()) {
-    ColliderEntry* e = it->second;
+    ColliderEntry* e = it->second.get();
     Detach(*e);
     if (e->shape) graveyard_.push_back(std::move(e->shape));
+    DropLive(live_colliders_, *e);
     collider_of_.erase(it);
-    std::erase_if(colliders_, [e](const auto& p) { return p.get() == e; });
     return;
   }
   if (auto it = body_of_.find(&c); it != body_of_.end()) {
-    BodyEntry* b = it->second;
+    BodyEntry* b = it->second.get();
     RemoveFromWorld(*b);
+    DropLive(live_bodies_, *b);
     body_of_.erase(it);
-    std::erase_if(bodies_, [b](const auto& p) { return p.get() == b; });
   }
 }
 
@@ -125,10 +155,26 @@ void BulletScene::Remove(Component& c) {
 
 void BulletScene::Sync() {
   world_->setGravity(ToBt(gravity_));
-  for (auto& b : bodies_) SyncBodyActivity(*b);
-  for (auto& c : colliders_) SyncCollider(*c);
-  for (auto& b : bodies_) SyncBody(*b);
+  if (live_unsorted_) {
+    SortBySeq(live_bodies_);
+    SortBySeq(live_colliders_);
+    live_unsorted_ = false;
+  }
+  for (BodyEntry* b : live_bodies_) SyncBodyActivity(*b);
+  for (ColliderEntry* c : live_colliders_) SyncCollider(*c);
+  for (BodyEntry* b : live_bodies_) SyncBody(*b);
   graveyard_.clear();
+  // What is out of Bullet now stays out of these walks until it is switched again.
+  std::erase_if(live_colliders_, [](ColliderEntry* c) {
+    if (c->role != ColliderEntry::Role::None) return false;
+    c->live = false;
+    return true;
+  });
+  std::erase_if(live_bodies_, [](BodyEntry* b) {
+    if (b->in_world) return false;
+    b->live = false;
+    return true;
+  });
 }
 
 void BulletScene::SyncBodyActivity(BodyEntry& b) {
@@ -141,7 +187,7 @@ BodyEntry* BulletScene::FindBody(const Collider& c) const {
   RigidBody* rb = c.attachedRigidBody();
   if (!rb) return nullptr;
   auto it = body_of_.find(rb);
-  return it == body_of_.end() ? nullptr : it->second;
+  return it == body_of_.end() ? nullptr : it->second.get();
 }
 
 void BulletScene::SyncCollider(ColliderEntry& c) {
@@ -228,7 +274,8 @@ void BulletScene::RemoveFromWorld(BodyEntry& b) {
   if (b.in_world) world_->removeRigidBody(b.rb.get());
   b.in_world = false;
   b.dirty = true;
-  for (auto& c : colliders_) {
+  // Every collider in Bullet is in the live list.
+  for (ColliderEntry* c : live_colliders_) {
     if (c->body == &b) Detach(*c);
   }
   b.children.clear();
@@ -356,7 +403,7 @@ void BulletScene::SyncBody(BodyEntry& b) {
 
 void BulletScene::Step(float dt) {
   world_->stepSimulation(dt, 0);  // exactly one step of dt
-  for (auto& b : bodies_) {
+  for (BodyEntry* b : live_bodies_) {
     if (!b->in_world) continue;
     btRigidBody& r = *b->rb;
     RigidBody& rb = *b->body;

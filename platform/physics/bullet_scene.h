@@ -46,6 +46,7 @@ struct ColliderEntry {
   glm::vec3 pos{0.0f};  // pose last given to Bullet (Own)
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
   bool warned = false;
+  bool live = false;  // in the scene's list of colliders looked at each step
 };
 
 struct BodyEntry {
@@ -63,6 +64,7 @@ struct BodyEntry {
   glm::vec3 pos{0.0f};
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
   bool warned = false;
+  bool live = false;
 };
 
 // A pair touching after a step, seen from its `lo` side.
@@ -95,6 +97,8 @@ class BulletScene {
   void Add(RigidBody& body, std::uint64_t seq);
   void Add(Collider& collider, std::uint64_t seq);
   void Remove(Component& c);
+  // The component may have been switched on or off (its own switch or its object's).
+  void ActivityChanged(const Component& c);
 
   // Brings Bullet in line with the components' fields and transforms.
   void Sync();
@@ -129,11 +133,14 @@ class BulletScene {
   std::unique_ptr<btOverlapFilterCallback> filter_;
 
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
-  // Creation order; lookups by pointer only, never iteration over pointer order.
-  std::vector<std::unique_ptr<BodyEntry>> bodies_;
-  std::vector<std::unique_ptr<ColliderEntry>> colliders_;
-  std::unordered_map<const Component*, BodyEntry*> body_of_;
-  std::unordered_map<const Component*, ColliderEntry*> collider_of_;
+  // Every entry, looked up by component; never iterated in pointer order.
+  std::unordered_map<const Component*, std::unique_ptr<BodyEntry>> body_of_;
+  std::unordered_map<const Component*, std::unique_ptr<ColliderEntry>> collider_of_;
+  // The entries a step looks at, in creation order: those in Bullet now, and those switched
+  // since the last step. The switched-off rest of the scene (most of it) costs nothing.
+  std::vector<BodyEntry*> live_bodies_;
+  std::vector<ColliderEntry*> live_colliders_;
+  bool live_unsorted_ = false;
   // Shapes a compound may still point at until the body is rebuilt.
   std::vector<std::unique_ptr<btCollisionShape>> graveyard_;
 };

@@ -110,6 +110,10 @@ void PhysicsWorld::ComponentRemoved(Component& c) {
   impl_->scene.Remove(c);
 }
 
+void PhysicsWorld::ComponentActivityChanged(Component& c) {
+  impl_->scene.ActivityChanged(c);
+}
+
 void PhysicsWorld::PhysicsStep(float dt) {
   impl_->scene.Sync();
   impl_->scene.Step(dt);
