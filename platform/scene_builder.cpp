@@ -129,8 +129,7 @@ void SceneBuilder::ApplyObjectKeys(GameObject& go, const nlohmann::json& o, cons
   if (o.contains("active")) {
     bool active = true;
     FieldCodec<bool>::Read(o["active"], active, *this, jp + "/active");
-    go.active_self_ = active;
-    GameObject::ActivityChanged();
+    go.SetActiveSelfQuietly(active);
   }
   glm::vec3 v;
   if (o.contains("position")) {
