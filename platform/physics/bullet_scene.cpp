@@ -15,6 +15,9 @@ namespace {
 
 // Bullet's default box margin, lowered for boxes thinner than it so the margin stays inside.
 constexpr float kBoxMargin = 0.04f;
+// Below these speeds (units/s, rad/s) for Bullet's two seconds a dynamic body falls asleep.
+constexpr float kSleepLinear = 0.3f;
+constexpr float kSleepAngular = 0.3f;
 
 class PairFilter : public btOverlapFilterCallback {
  public:
@@ -334,7 +337,16 @@ void BulletScene::Rebuild(BodyEntry& b) {
   }
   b.rb->updateInertiaTensor();
   b.rb->setUserPointer(&b.tag);
-  b.rb->forceActivationState(DISABLE_DEACTIVATION);
+  // Game code moves kinematic bodies every step. A dynamic body that has come to rest may
+  // sleep; Bullet wakes it when an awake body touches it, and the sync wakes it when game
+  // code moves it, pushes it or changes how it moves.
+  if (kinematic) {
+    b.rb->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    b.rb->forceActivationState(ACTIVE_TAG);
+    b.rb->setDeactivationTime(0.0f);
+    b.rb->setSleepingThresholds(kSleepLinear, kSleepAngular);
+  }
   world_->addRigidBody(b.rb.get());
   b.in_world = true;
   b.dirty = false;
@@ -351,6 +363,7 @@ void BulletScene::SyncBody(BodyEntry& b) {
 
   // Game code may have moved the object: a kinematic body follows (Bullet derives its
   // velocity from the move), a dynamic one is put there keeping its velocity.
+  bool wake = false;
   const glm::vec3 pos = rb.transform().position();
   const glm::quat rot = rb.transform().rotation();
   if (!b.has_pose || pos != b.pos || rot != b.rot) {
@@ -359,6 +372,7 @@ void BulletScene::SyncBody(BodyEntry& b) {
     b.pos = pos;
     b.rot = rot;
     b.has_pose = true;
+    wake = true;
   }
 
   // Colliders on children may have moved relative to the body.
@@ -373,11 +387,17 @@ void BulletScene::SyncBody(BodyEntry& b) {
       moved = true;
     }
   }
-  if (moved) b.compound->recalculateLocalAabb();
+  if (moved) {
+    b.compound->recalculateLocalAabb();
+    wake = true;
+  }
 
   const RigidBodyConstraints& k = rb.constraints;
   const btVector3 lin = Axes(k.freezePositionX, k.freezePositionY, k.freezePositionZ);
   const btVector3 ang = Axes(k.freezeRotationX, k.freezeRotationY, k.freezeRotationZ);
+  if (lin != b.linear_factor || ang != b.angular_factor) wake = true;
+  b.linear_factor = lin;
+  b.angular_factor = ang;
   r.setLinearFactor(lin);
   r.setAngularFactor(ang);
   if (b.kinematic) {
@@ -390,13 +410,21 @@ void BulletScene::SyncBody(BodyEntry& b) {
   if (rb.TakeVelocityRequest(v, w)) {
     r.setLinearVelocity(ToBt(v));
     r.setAngularVelocity(ToBt(w));
+    wake = true;
   }
   // A frozen axis keeps no speed along it.
   r.setLinearVelocity(r.getLinearVelocity() * lin);
   r.setAngularVelocity(r.getAngularVelocity() * ang);
-  r.setGravity(rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+  const btVector3 g = rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0);
+  if (g != b.body_gravity) wake = true;
+  b.body_gravity = g;
+  r.setGravity(g);
   const glm::vec3 f = rb.TakePendingForce();
-  if (f != glm::vec3(0.0f)) r.applyCentralForce(ToBt(f));
+  if (f != glm::vec3(0.0f)) {
+    r.applyCentralForce(ToBt(f));
+    wake = true;
+  }
+  if (wake) r.activate();
 }
 
 // ---------------------------------------------------------------- step
@@ -409,6 +437,7 @@ void BulletScene::Step(float dt) {
     RigidBody& rb = *b->body;
     rb.StoreSimulatedVelocity(ToGlm(r.getLinearVelocity()), ToGlm(r.getAngularVelocity()));
     if (b->kinematic) continue;
+    if (!r.isActive()) continue;  // asleep: Bullet left it where the object already is
     const btVector3 lf = r.getLinearFactor(), af = r.getAngularFactor();
     if (lf.isZero() && af.isZero()) {
       r.setWorldTransform(Pose(b->pos, b->rot));  // held in place: no drift from rounding

@@ -63,6 +63,10 @@ struct BodyEntry {
   bool has_pose = false;  // pose last given to or taken from Bullet
   glm::vec3 pos{0.0f};
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  // What the last sync gave Bullet, so a change can wake a sleeping body.
+  btVector3 linear_factor{1, 1, 1};
+  btVector3 angular_factor{1, 1, 1};
+  btVector3 body_gravity{0, 0, 0};
   bool warned = false;
   bool live = false;
 };
