@@ -166,6 +166,7 @@ void BulletScene::Sync() {
   for (BodyEntry* b : live_bodies_) SyncBodyActivity(*b);
   for (ColliderEntry* c : live_colliders_) SyncCollider(*c);
   for (BodyEntry* b : live_bodies_) SyncBody(*b);
+  for (ColliderEntry* c : live_colliders_) SyncColliderActivity(*c);
   graveyard_.clear();
   // What is out of Bullet now stays out of these walks until it is switched again.
   std::erase_if(live_colliders_, [](ColliderEntry* c) {
@@ -229,9 +230,27 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
       c.object->setWorldTransform(Pose(p, q));
       c.pos = p;
       c.rot = q;
+      c.awake_steps = 1;
       world_->updateSingleAabb(c.object.get());
     }
   }
+}
+
+// Bullet skips a pair when both of its objects sleep. A collider of its own sleeps with its
+// body (or always, without one), except for the step after it appears or moves, so that it
+// meets whatever it now overlaps even when that is asleep too.
+void BulletScene::SyncColliderActivity(ColliderEntry& c) {
+  if (c.role != ColliderEntry::Role::Own || !c.object) return;
+  bool awake = c.awake_steps > 0;
+  if (awake) --c.awake_steps;
+  if (c.body && c.body->in_world && c.body->rb) {
+    if (c.body->kinematic) {
+      c.object->forceActivationState(DISABLE_DEACTIVATION);
+      return;
+    }
+    awake = awake || c.body->rb->isActive();
+  }
+  c.object->forceActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);
 }
 
 void BulletScene::Detach(ColliderEntry& c) {
@@ -268,8 +287,8 @@ void BulletScene::Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* 
   c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                               (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
   c.object->setUserPointer(&c.tag);
-  // A trigger carried by a body moves every step; plain static colliders sleep.
-  c.object->forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  c.awake_steps = 1;  // SyncColliderActivity decides from the next step on
+  c.object->forceActivationState(ACTIVE_TAG);
   world_->addCollisionObject(c.object.get());
 }
 

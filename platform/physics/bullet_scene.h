@@ -45,6 +45,7 @@ struct ColliderEntry {
   Participant tag;
   glm::vec3 pos{0.0f};  // pose last given to Bullet (Own)
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  int awake_steps = 0;  // Own: steps it stays awake for after appearing or moving
   bool warned = false;
   bool live = false;  // in the scene's list of colliders looked at each step
 };
@@ -121,6 +122,7 @@ class BulletScene {
  private:
   void SyncBodyActivity(BodyEntry& b);
   void SyncCollider(ColliderEntry& c);
+  void SyncColliderActivity(ColliderEntry& c);
   void SyncBody(BodyEntry& b);
   void Detach(ColliderEntry& c);
   void Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* body, bool trigger);
