@@ -26,13 +26,14 @@ T* ComponentCast(Component* c) {
   if constexpr (std::is_base_of_v<Component, T>) {
     if (dynamic == &typeid(T)) return static_cast<T*>(c);
   }
-  thread_local const std::type_info* misses[4] = {};
+  constexpr unsigned kRemembered = 8;
+  thread_local const std::type_info* misses[kRemembered] = {};
   thread_local unsigned next = 0;
   for (const std::type_info* m : misses) {
     if (m == dynamic) return nullptr;
   }
   T* t = dynamic_cast<T*>(c);
-  if (!t) misses[next++ % 4] = dynamic;
+  if (!t) misses[next++ % kRemembered] = dynamic;
   return t;
 }
 }  // namespace detail
