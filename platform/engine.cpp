@@ -303,6 +303,7 @@ void Engine::DeactivateComponent(Component& c) {
 
 GameObject* Engine::NewObjectForLoader(std::string name) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  objects_.back()->index_ = objects_.size() - 1;
   return objects_.back().get();
 }
 
@@ -354,8 +355,9 @@ void Engine::Destroy(Component* component) {
 }
 
 void Engine::MarkForDestroy(GameObject& o) {
+  if (o.destroy_pending_) return;
   o.destroy_pending_ = true;
-  destroy_requested_ = true;
+  pending_destroys_.emplace_back(&o);
 }
 
 void Engine::DestroyPending() {
@@ -375,19 +377,24 @@ void Engine::DestroyPending() {
     std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
   }
   component_destroys_.clear();
-  if (!destroy_requested_) return;
-  destroy_requested_ = false;
+  if (pending_destroys_.empty()) return;
+  // Marks made by the hooks below wait for the next end of frame.
+  std::vector<Ref<GameObject>> pending;
+  pending.swap(pending_destroys_);
 
-  // Topmost doomed objects; their subtrees go with them.
+  // Topmost doomed objects, in creation order; their subtrees go with them.
   std::vector<GameObject*> tops;
-  for (auto& o : objects_) {
-    if (!o->destroy_pending_) continue;
+  for (auto& ref : pending) {
+    GameObject* o = ref.Get();
+    if (!o) continue;
     bool under_doomed = false;
     for (Transform* p = o->transform().parent(); p; p = p->parent()) {
       if (p->gameObject().destroy_pending_) under_doomed = true;
     }
-    if (!under_doomed) tops.push_back(o.get());
+    if (!under_doomed) tops.push_back(o);
   }
+  std::sort(tops.begin(), tops.end(),
+            [](const GameObject* a, const GameObject* b) { return a->index_ < b->index_; });
   for (GameObject* top : tops) {
     if (top->activeInHierarchy() && top->hooks_live_) top->RunDeactivation();
   }
@@ -398,13 +405,29 @@ void Engine::DestroyPending() {
     }
     ForSubtree(*top, [this](GameObject& o) { TearDown(o); });
   }
-  // Torn-down components read as dead until their objects are freed just below.
-  std::erase_if(behaviours_, [](const Behaviour* b) { return !b->IsAlive(); });
-  std::erase_if(objects_, [](const auto& o) { return !o->IsAlive(); });
+  // Torn-down components read as dead until their objects are freed just below. Both lists
+  // are compacted only from the first torn-down entry on: what dies is mostly recent.
+  if (first_dead_behaviour_ < behaviours_.size()) {
+    const auto from = behaviours_.begin() + static_cast<std::ptrdiff_t>(first_dead_behaviour_);
+    behaviours_.erase(
+        std::remove_if(from, behaviours_.end(), [](const Behaviour* b) { return !b->IsAlive(); }),
+        behaviours_.end());
+  }
+  first_dead_behaviour_ = SIZE_MAX;
+  std::size_t w = std::min(first_dead_object_, objects_.size());
+  for (std::size_t r = w; r < objects_.size(); ++r) {
+    if (!objects_[r]->IsAlive()) continue;
+    if (w != r) objects_[w] = std::move(objects_[r]);
+    objects_[w]->index_ = w;
+    ++w;
+  }
+  objects_.resize(w);
+  first_dead_object_ = SIZE_MAX;
 }
 
 void Engine::TearDown(GameObject& o) {
   o.destroy_pending_ = true;
+  first_dead_object_ = std::min(first_dead_object_, o.index_);
   for (auto& c : o.components_) {
     if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->created_ && o.hooks_live_)
       b->OnDestroyed();
@@ -414,6 +437,11 @@ void Engine::TearDown(GameObject& o) {
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
       StopSequences(*b);
       RemoveLive(*b);
+      const auto at = std::lower_bound(
+          behaviours_.begin(), behaviours_.end(), b->order_,
+          [](const Behaviour* x, std::uint64_t order) { return x->order_ < order; });
+      first_dead_behaviour_ =
+          std::min(first_dead_behaviour_, static_cast<std::size_t>(at - behaviours_.begin()));
     }
     c->ReleaseRefs();
   }

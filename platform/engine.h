@@ -7,6 +7,7 @@
 // systems, which deliver trigger and contact events) -> each-frame steps -> sequences and
 // delayed calls that are due -> end of frame (removals, a requested scene load, systems'
 // end-of-frame work such as committing the profile).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -218,7 +219,9 @@ class Engine {
   std::vector<ScheduledCall> calls_;
   std::vector<DelayedDestroy> delayed_destroys_;
   std::vector<Ref<Component>> component_destroys_;
-  bool destroy_requested_ = false;
+  std::vector<Ref<GameObject>> pending_destroys_;
+  std::size_t first_dead_object_ = SIZE_MAX;  // lowest index torn down since the last compaction
+  std::size_t first_dead_behaviour_ = SIZE_MAX;
 
   int active_scene_ = -1;
   int pending_scene_ = -1;
