@@ -303,7 +303,7 @@ void Engine::DeactivateComponent(Component& c) {
 
 GameObject* Engine::NewObjectForLoader(std::string name) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
-  objects_.back()->index_ = objects_.size() - 1;
+  objects_.back()->seq_ = next_object_seq_++;
   return objects_.back().get();
 }
 
@@ -394,7 +394,7 @@ void Engine::DestroyPending() {
     if (!under_doomed) tops.push_back(o);
   }
   std::sort(tops.begin(), tops.end(),
-            [](const GameObject* a, const GameObject* b) { return a->index_ < b->index_; });
+            [](const GameObject* a, const GameObject* b) { return a->seq_ < b->seq_; });
   for (GameObject* top : tops) {
     if (top->activeInHierarchy() && top->hooks_live_) top->RunDeactivation();
   }
@@ -407,27 +407,43 @@ void Engine::DestroyPending() {
   }
   // Torn-down components read as dead until their objects are freed just below. Both lists
   // are compacted only from the first torn-down entry on: what dies is mostly recent.
-  if (first_dead_behaviour_ < behaviours_.size()) {
-    const auto from = behaviours_.begin() + static_cast<std::ptrdiff_t>(first_dead_behaviour_);
-    behaviours_.erase(
-        std::remove_if(from, behaviours_.end(), [](const Behaviour* b) { return !b->IsAlive(); }),
-        behaviours_.end());
+  EraseDead(
+      behaviours_, dead_behaviours_, [](const Behaviour* b) { return b; },
+      [](const Behaviour* b) { return b->order_; });
+  EraseDead(
+      objects_, dead_objects_, [](const std::unique_ptr<GameObject>& o) { return o.get(); },
+      [](const GameObject* o) { return o->seq_; });
+}
+
+// Removes the torn-down entries of a list kept in creation order. A few are found by binary
+// search and the rest shifted down (no walk over every entry: what dies in a frame is mostly
+// a handful of recent effects); a scene's worth goes by one pass.
+template <class List, class Dead, class Get, class Seq>
+void Engine::EraseDead(List& list, Dead& dead, Get get, Seq seq) {
+  if (dead.empty()) return;
+  if (dead.size() * 16 > list.size()) {
+    std::erase_if(list, [&](const auto& e) { return !get(e)->IsAlive(); });
+    dead.clear();
+    return;
   }
-  first_dead_behaviour_ = SIZE_MAX;
-  std::size_t w = std::min(first_dead_object_, objects_.size());
-  for (std::size_t r = w; r < objects_.size(); ++r) {
-    if (!objects_[r]->IsAlive()) continue;
-    if (w != r) objects_[w] = std::move(objects_[r]);
-    objects_[w]->index_ = w;
-    ++w;
+  std::sort(dead.begin(), dead.end(), [&](auto* a, auto* b) { return seq(a) < seq(b); });
+  auto w = list.begin();
+  auto r = list.begin();
+  for (auto* d : dead) {
+    auto at = std::lower_bound(r, list.end(), seq(d),
+                               [&](const auto& e, std::uint64_t s) { return seq(get(e)) < s; });
+    if (at == list.end() || get(*at) != d) continue;
+    w = w == r ? at : std::move(r, at, w);  // nothing removed yet: the front stays put
+    r = at + 1;
   }
-  objects_.resize(w);
-  first_dead_object_ = SIZE_MAX;
+  w = std::move(r, list.end(), w);
+  list.erase(w, list.end());
+  dead.clear();
 }
 
 void Engine::TearDown(GameObject& o) {
   o.destroy_pending_ = true;
-  first_dead_object_ = std::min(first_dead_object_, o.index_);
+  dead_objects_.push_back(&o);
   for (auto& c : o.components_) {
     if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->created_ && o.hooks_live_)
       b->OnDestroyed();
@@ -437,11 +453,7 @@ void Engine::TearDown(GameObject& o) {
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
       StopSequences(*b);
       RemoveLive(*b);
-      const auto at = std::lower_bound(
-          behaviours_.begin(), behaviours_.end(), b->order_,
-          [](const Behaviour* x, std::uint64_t order) { return x->order_ < order; });
-      first_dead_behaviour_ =
-          std::min(first_dead_behaviour_, static_cast<std::size_t>(at - behaviours_.begin()));
+      dead_behaviours_.push_back(b);
     }
     c->ReleaseRefs();
   }

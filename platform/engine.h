@@ -187,6 +187,8 @@ class Engine {
   void DestroyPending();
   void MarkForDestroy(GameObject& o);
   void TearDown(GameObject& o);
+  template <class List, class Dead, class Get, class Seq>
+  void EraseDead(List& list, Dead& dead, Get get, Seq seq);
   bool Due(double start, std::int64_t frame, double delay) const;
   void ReplaceScene(const SceneSource& source, int build_index);
 
@@ -220,8 +222,10 @@ class Engine {
   std::vector<DelayedDestroy> delayed_destroys_;
   std::vector<Ref<Component>> component_destroys_;
   std::vector<Ref<GameObject>> pending_destroys_;
-  std::size_t first_dead_object_ = SIZE_MAX;  // lowest index torn down since the last compaction
-  std::size_t first_dead_behaviour_ = SIZE_MAX;
+  // Torn down in this frame's removals, still in the lists until EraseDead.
+  std::vector<GameObject*> dead_objects_;
+  std::vector<Behaviour*> dead_behaviours_;
+  std::uint64_t next_object_seq_ = 1;
 
   int active_scene_ = -1;
   int pending_scene_ = -1;

@@ -117,7 +117,7 @@ class GameObject : public Object {
   bool active_in_hierarchy_ = true;
   bool kept_across_loads_ = false;
   bool destroy_pending_ = false;
-  std::size_t index_ = 0;    // position in the engine's object list (creation order)
+  std::uint64_t seq_ = 0;    // creation order, which is the engine's list order
   bool hooks_live_ = false;  // false while a loader is still filling the object in
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
