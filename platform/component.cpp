@@ -21,6 +21,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
+  GameObject::StructureChanged();
   OnEnabledChanged();
   if (owner_) engine().ActivityChanged(*this);
 }

@@ -365,6 +365,7 @@ void Engine::DestroyPending() {
   for (auto& ref : component_destroys_) {
     Component* c = ref.Get();
     if (!c) continue;
+    GameObject::StructureChanged();
     GameObject& o = c->gameObject();
     DeactivateComponent(*c);
     if (auto* b = dynamic_cast<Behaviour*>(c); b && b->created_) b->OnDestroyed();
@@ -442,6 +443,7 @@ void Engine::EraseDead(List& list, Dead& dead, Get get, Seq seq) {
 }
 
 void Engine::TearDown(GameObject& o) {
+  GameObject::StructureChanged();
   o.destroy_pending_ = true;
   dead_objects_.push_back(&o);
   for (auto& c : o.components_) {

@@ -15,6 +15,7 @@ void GameObject::RefreshActivity() {
   const bool now = active_self_ && (!p || p->gameObject().active_in_hierarchy_);
   if (now == active_in_hierarchy_) return;  // the subtree below already agrees with us
   active_in_hierarchy_ = now;
+  StructureChanged();
   for (Transform* c : transform_.children()) c->gameObject().RefreshActivity();
 }
 
@@ -31,6 +32,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::HierarchyActivityMayHaveChanged(bool was_active) {
+  StructureChanged();  // also a re-parenting that changed no activity
   RefreshActivity();
   const bool now = activeInHierarchy();
   if (now == was_active || !hooks_live_) return;
@@ -67,6 +69,7 @@ void GameObject::RunDeactivation() {
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->owner_ = this;
+  StructureChanged();
   if (!c->type_) c->type_ = TypeRegistry::Global().Find(std::type_index(typeid(*c)));
   components_.push_back(std::move(component));
   engine_->ComponentAdded(*c);

@@ -96,6 +96,11 @@ class GameObject : public Object {
   bool keptAcrossLoads() const { return kept_across_loads_; }
   bool destroyPending() const { return destroy_pending_; }
 
+  // Changes whenever any object's activity, parent or set of components, or any component's
+  // switch, may have changed: lookups that depend only on those can be kept until it does.
+  static std::uint64_t structureVersion() { return structure_version_; }
+  static void StructureChanged() { ++structure_version_; }
+
   // Engine plumbing: called by Transform::SetParent and SetActive.
   void HierarchyActivityMayHaveChanged(bool was_active);
 
@@ -115,6 +120,7 @@ class GameObject : public Object {
   // activeInHierarchy is asked of thousands of objects a frame while switches change rarely,
   // so it is stored, and a switch or a re-parenting updates the subtree below.
   bool active_in_hierarchy_ = true;
+  static inline std::uint64_t structure_version_ = 1;
   bool kept_across_loads_ = false;
   bool destroy_pending_ = false;
   std::uint64_t seq_ = 0;    // creation order, which is the engine's list order

@@ -187,11 +187,18 @@ void BulletScene::SyncBodyActivity(BodyEntry& b) {
   if (!want && b.in_world) RemoveFromWorld(b);
 }
 
-BodyEntry* BulletScene::FindBody(const Collider& c) const {
-  RigidBody* rb = c.attachedRigidBody();
-  if (!rb) return nullptr;
-  auto it = body_of_.find(rb);
-  return it == body_of_.end() ? nullptr : it->second.get();
+BodyEntry* BulletScene::FindBody(ColliderEntry& c) const {
+  // The answer depends only on activity, parents and components, which rarely change.
+  const std::uint64_t version = GameObject::structureVersion();
+  if (c.body_version == version) return c.found_body;
+  BodyEntry* found = nullptr;
+  if (RigidBody* rb = c.collider->attachedRigidBody()) {
+    auto it = body_of_.find(rb);
+    if (it != body_of_.end()) found = it->second.get();
+  }
+  c.found_body = found;
+  c.body_version = version;
+  return found;
 }
 
 void BulletScene::SyncCollider(ColliderEntry& c) {
@@ -207,7 +214,7 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
       c.warned = true;
     }
   }
-  BodyEntry* body = FindBody(col);
+  BodyEntry* body = FindBody(c);
   const bool trigger = col.isTrigger;
   const auto role = trigger || !body ? ColliderEntry::Role::Own : ColliderEntry::Role::InBody;
   const ColliderShape shape = col.WorldShape();

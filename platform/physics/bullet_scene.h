@@ -45,6 +45,8 @@ struct ColliderEntry {
   Participant tag;
   glm::vec3 pos{0.0f};  // pose last given to Bullet (Own)
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  BodyEntry* found_body = nullptr;  // FindBody's answer as of body_version
+  std::uint64_t body_version = 0;
   int awake_steps = 0;  // Own: steps it stays awake for after appearing or moving
   bool warned = false;
   bool live = false;  // in the scene's list of colliders looked at each step
@@ -128,7 +130,7 @@ class BulletScene {
   void Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* body, bool trigger);
   void RemoveFromWorld(BodyEntry& b);
   void Rebuild(BodyEntry& b);
-  BodyEntry* FindBody(const Collider& c) const;
+  BodyEntry* FindBody(ColliderEntry& c) const;
   ColliderEntry* Resolve(const Participant* p, int child, const btVector3& at) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
