@@ -261,7 +261,7 @@ void Engine::EndOfFrame() {
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::ComponentAdded(Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (auto* b = detail::ComponentCast<Behaviour>(&c)) {
     b->order_ = next_order_++;
     behaviours_.push_back(b);
   }
@@ -276,7 +276,7 @@ void Engine::ActivateComponent(Component& c) {
   GameObject& o = c.gameObject();
   if (!o.hooks_live_) return;
   ActivityChanged(c);
-  auto* b = dynamic_cast<Behaviour*>(&c);
+  auto* b = detail::ComponentCast<Behaviour>(&c);
   if (!b) return;
   if (!b->created_) {
     b->created_ = true;
@@ -294,7 +294,7 @@ void Engine::ActivateComponent(Component& c) {
 
 void Engine::DeactivateComponent(Component& c) {
   ActivityChanged(c);
-  auto* b = dynamic_cast<Behaviour*>(&c);
+  auto* b = detail::ComponentCast<Behaviour>(&c);
   if (!b || !b->activated_) return;
   b->activated_ = false;
   RemoveLive(*b);
@@ -368,10 +368,10 @@ void Engine::DestroyPending() {
     GameObject::StructureChanged();
     GameObject& o = c->gameObject();
     DeactivateComponent(*c);
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->created_) b->OnDestroyed();
+    if (auto* b = detail::ComponentCast<Behaviour>(c); b && b->created_) b->OnDestroyed();
     for (auto* s : systems_) s->ComponentRemoved(*c);
     c->ReleaseRefs();
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = detail::ComponentCast<Behaviour>(c)) {
       RemoveLive(*b);
       std::erase(behaviours_, b);
     }
@@ -447,12 +447,12 @@ void Engine::TearDown(GameObject& o) {
   o.destroy_pending_ = true;
   dead_objects_.push_back(&o);
   for (auto& c : o.components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->created_ && o.hooks_live_)
+    if (auto* b = detail::ComponentCast<Behaviour>(c.get()); b && b->created_ && o.hooks_live_)
       b->OnDestroyed();
   }
   for (auto& c : o.components_) {
     for (auto* s : systems_) s->ComponentRemoved(*c);
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    if (auto* b = detail::ComponentCast<Behaviour>(c.get())) {
       StopSequences(*b);
       RemoveLive(*b);
       dead_behaviours_.push_back(b);

@@ -23,18 +23,30 @@ namespace detail {
 template <class T>
 T* ComponentCast(Component* c) {
   const std::type_info* dynamic = &typeid(*c);
+  constexpr unsigned kRemembered = 8;
   if constexpr (std::is_base_of_v<Component, T>) {
     if (dynamic == &typeid(T)) return static_cast<T*>(c);
+    // A type once seen to be a T always is; the cast is then the static one.
+    thread_local const std::type_info* hits[kRemembered] = {};
+    thread_local unsigned next_hit = 0;
+    for (const std::type_info* h : hits) {
+      if (h == dynamic) return static_cast<T*>(c);
+    }
+    thread_local const std::type_info* misses[kRemembered] = {};
+    thread_local unsigned next_miss = 0;
+    for (const std::type_info* m : misses) {
+      if (m == dynamic) return nullptr;
+    }
+    T* t = dynamic_cast<T*>(c);
+    if (t) {
+      hits[next_hit++ % kRemembered] = dynamic;
+    } else {
+      misses[next_miss++ % kRemembered] = dynamic;
+    }
+    return t;
+  } else {
+    return dynamic_cast<T*>(c);
   }
-  constexpr unsigned kRemembered = 8;
-  thread_local const std::type_info* misses[kRemembered] = {};
-  thread_local unsigned next = 0;
-  for (const std::type_info* m : misses) {
-    if (m == dynamic) return nullptr;
-  }
-  T* t = dynamic_cast<T*>(c);
-  if (!t) misses[next++ % kRemembered] = dynamic;
-  return t;
 }
 }  // namespace detail
 
