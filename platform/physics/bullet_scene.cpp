@@ -234,11 +234,14 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
     const glm::vec3 p = col.worldCenter();
     const glm::quat q = col.worldRotation();
     if (p != c.pos || q != c.rot) {
+      const bool carried = c.body != nullptr;  // a carried one moves with an awake body
+      if (!carried) WakeAround(*c.object);
       c.object->setWorldTransform(Pose(p, q));
       c.pos = p;
       c.rot = q;
       c.awake_steps = 1;
       world_->updateSingleAabb(c.object.get());
+      if (!carried) WakeAround(*c.object);
     }
   }
 }
@@ -260,8 +263,29 @@ void BulletScene::SyncColliderActivity(ColliderEntry& c) {
   c.object->forceActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);
 }
 
+// Bullet leaves a sleeping body asleep when what holds it up goes away or moves, so every
+// dynamic body around such an object is woken to find out.
+void BulletScene::WakeAround(const btCollisionObject& o) {
+  struct Waker : btBroadphaseAabbCallback {
+    const btCollisionObject* self = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (other == self) return true;
+      if (auto* rb = btRigidBody::upcast(other); rb && !rb->isStaticOrKinematicObject())
+        rb->activate();
+      return true;
+    }
+  } waker;
+  const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+  if (!proxy) return;
+  waker.self = &o;
+  const btVector3 slack(0.05f, 0.05f, 0.05f);
+  world_->getBroadphase()->aabbTest(proxy->m_aabbMin - slack, proxy->m_aabbMax + slack, waker);
+}
+
 void BulletScene::Detach(ColliderEntry& c) {
   if (c.role == ColliderEntry::Role::Own && c.object) {
+    WakeAround(*c.object);
     world_->removeCollisionObject(c.object.get());
     c.object.reset();
   } else if (c.role == ColliderEntry::Role::InBody && c.body) {
@@ -300,7 +324,10 @@ void BulletScene::Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* 
 }
 
 void BulletScene::RemoveFromWorld(BodyEntry& b) {
-  if (b.in_world) world_->removeRigidBody(b.rb.get());
+  if (b.in_world) {
+    WakeAround(*b.rb);
+    world_->removeRigidBody(b.rb.get());
+  }
   b.in_world = false;
   b.dirty = true;
   // Every collider in Bullet is in the live list.

@@ -127,6 +127,7 @@ class BulletScene {
   void SyncColliderActivity(ColliderEntry& c);
   void SyncBody(BodyEntry& b);
   void Detach(ColliderEntry& c);
+  void WakeAround(const btCollisionObject& o);
   void Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* body, bool trigger);
   void RemoveFromWorld(BodyEntry& b);
   void Rebuild(BodyEntry& b);
