@@ -125,20 +125,22 @@ class GameObject : public Object {
   void SetActiveSelfQuietly(bool active);
   void RefreshActivity();  // recomputes activeInHierarchy here and below
 
+  // What scans over every object read (switches, components) comes first, so that an object
+  // passed over costs one cache line.
   Engine* engine_;
-  std::string name_;
-  std::string tag_ = "Untagged";
   bool active_self_ = true;
   // activeInHierarchy is asked of thousands of objects a frame while switches change rarely,
   // so it is stored, and a switch or a re-parenting updates the subtree below.
   bool active_in_hierarchy_ = true;
-  static inline std::uint64_t structure_version_ = 1;
   bool kept_across_loads_ = false;
   bool destroy_pending_ = false;
-  std::uint64_t seq_ = 0;    // creation order, which is the engine's list order
   bool hooks_live_ = false;  // false while a loader is still filling the object in
-  Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint64_t seq_ = 0;  // creation order, which is the engine's list order
+  std::string name_;
+  std::string tag_ = "Untagged";
+  static inline std::uint64_t structure_version_ = 1;
+  Transform transform_;
 };
 
 }  // namespace hd
