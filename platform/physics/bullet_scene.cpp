@@ -356,8 +356,10 @@ void BulletScene::Rebuild(BodyEntry& b) {
   const btTransform pose = Pose(pos, rot);
   const btTransform to_local = pose.inverse();
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
-  for (ColliderEntry* c : b.children)
+  for (ColliderEntry* c : b.children) {
     compound->addChildShape(to_local * ColliderPose(*c->collider), c->shape.get());
+    c->pose_version = 0;  // SyncBody compares afresh against the new compound
+  }
   btVector3 inertia(0, 0, 0);
   if (!kinematic && compound->getNumChildShapes() > 0)
     compound->calculateLocalInertia(mass, inertia);
@@ -432,7 +434,14 @@ void BulletScene::SyncBody(BodyEntry& b) {
   const btTransform to_local = r.getWorldTransform().inverse();
   bool moved = false;
   for (int i = 0; i < static_cast<int>(b.children.size()); ++i) {
-    const btTransform local = to_local * ColliderPose(*b.children[i]->collider);
+    ColliderEntry& ce = *b.children[i];
+    // Unchanged since the last look when neither the collider's object (nor anything above
+    // it, the body included) moved nor its centre changed: a resting body skips the maths.
+    const std::uint64_t version = ce.collider->transform().worldVersion();
+    if (version == ce.pose_version && ce.collider->center == ce.pose_center) continue;
+    ce.pose_version = version;
+    ce.pose_center = ce.collider->center;
+    const btTransform local = to_local * ColliderPose(*ce.collider);
     const btTransform& now = b.compound->getChildTransform(i);
     if (!(local.getOrigin() - now.getOrigin()).fuzzyZero() ||
         std::abs(local.getRotation().dot(now.getRotation())) < 1.0f - 1e-6f) {

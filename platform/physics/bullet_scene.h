@@ -45,6 +45,8 @@ struct ColliderEntry {
   Participant tag;
   glm::vec3 pos{0.0f};  // pose last given to Bullet (Own)
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint64_t pose_version = 0;  // InBody: its transform's world version when last placed
+  glm::vec3 pose_center{0.0f};
   BodyEntry* found_body = nullptr;  // FindBody's answer as of body_version
   std::uint64_t body_version = 0;
   int awake_steps = 0;  // Own: steps it stays awake for after appearing or moving
