@@ -14,10 +14,6 @@ Engine& Component::engine() const {
   return owner_->engine();
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && owner_ && owner_->activeInHierarchy();
-}
-
 void Component::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;

@@ -31,7 +31,7 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   // Enabled and on an object that is active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return enabled_ && owner_active_ && *owner_active_; }
 
  protected:
   // Called once the component sits on its object (the engine is reachable from here on).
@@ -44,6 +44,9 @@ class Component : public Object {
   friend class TypeRegistry;
   friend class SceneBuilder;
   GameObject* owner_ = nullptr;
+  // The owner's activeInHierarchy, read here so that the check needs no call (it is asked of
+  // every collider and behaviour each step).
+  const bool* owner_active_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
 };

@@ -69,6 +69,7 @@ void GameObject::RunDeactivation() {
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->owner_ = this;
+  c->owner_active_ = &active_in_hierarchy_;
   StructureChanged();
   if (!c->type_) c->type_ = TypeRegistry::Global().Find(std::type_index(typeid(*c)));
   components_.push_back(std::move(component));

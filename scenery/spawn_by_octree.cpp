@@ -98,8 +98,10 @@ void SpawnByOctree::CreateFromTemplate() {
     }
     GameObject* copy = Candidate(spawnDir, rotation);
     MeshRenderer* r = copy ? copy->GetComponent<MeshRenderer>() : nullptr;
-    objTransform = copy ? &copy->transform() : nullptr;
-    renderer = r;
+    // A reused candidate is the same object again: no need to re-point the handles.
+    Transform* t = copy ? &copy->transform() : nullptr;
+    if (objTransform.Get() != t) objTransform = t;
+    if (renderer.Get() != r) renderer = r;
     scale = 0.5f + 1.5f * rng.Value();
     if (rng.Value() > scaleCurve.Evaluate(normalScale) && copy) {
       copy->transform().SetLocalScale(glm::vec3(scale));
