@@ -230,9 +230,10 @@ void SceneBuilder::ApplyObjectKeys(GameObject& go, const ObjectKeys& keys, const
 
 void SceneBuilder::ApplyComponent(GameObject& go, const nlohmann::json& c, const std::string& jp,
                                   bool is_copy) {
-  if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+  const auto type_it = c.is_object() ? c.find("type") : c.end();
+  if (!c.is_object() || type_it == c.end() || !type_it->is_string())
     Expected(jp, "a component {\"type\": NAME, fields...}", c);
-  const std::string type_name = c["type"].get<std::string>();
+  const std::string& type_name = type_it->get_ref<const std::string&>();
   const TypeInfo* type = TypeRegistry::Global().Find(type_name);
   if (!type) {
     Fail(jp + "/type", "unknown component type '" + type_name +
@@ -252,10 +253,11 @@ void SceneBuilder::ApplyComponent(GameObject& go, const nlohmann::json& c, const
     made->type_ = type;
     comp = go.AddComponent(std::move(made));
   }
+  std::string fp;
   for (auto it = c.begin(); it != c.end(); ++it) {
     const std::string& key = it.key();
-    const std::string fp = jp + "/" + key;
     if (key == "type") continue;
+    fp.assign(jp).append("/").append(key);
     if (key == "enabled") {
       bool on = true;
       FieldCodec<bool>::Read(it.value(), on, *this, fp);
