@@ -73,8 +73,7 @@ ColliderEntry* BulletScene::Resolve(const Participant* p, int child, const btVec
 }
 
 std::vector<Touch> BulletScene::CollectTouches(const PairTracker& tracker) const {
-  thread_local std::vector<Candidate> found;  // kept between steps: no allocation per step
-  found.clear();
+  std::vector<Candidate> found;
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
