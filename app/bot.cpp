@@ -14,9 +14,10 @@
 #include "platform/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/profile_store.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_input.h"
-#include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_rect.h"
 
 namespace hd::app {
 
@@ -37,10 +38,33 @@ Bot::Bot(Engine& engine, UiInput& ui, BotOptions options, std::ostream& out)
     : engine_(engine), ui_(ui), options_(options), out_(out), rng_(options.seed) {}
 
 bool Bot::Shown(const Ref<GameObject>& o) const {
-  if (!o) return false;
-  for (const Transform* t = &o->transform(); t; t = t->parent())
-    if (!t->gameObject().activeSelf()) return false;
-  return true;
+  return o && o->activeInHierarchy();
+}
+
+// The interface's layout for one element: its outermost canvas's scale, then each rectangle
+// on the way down placed in its parent's, as LayoutUi does for the whole screen.
+std::optional<glm::vec4> Bot::ScreenRect(const GameObject& o) const {
+  std::vector<const GameObject*> chain;
+  for (const Transform* t = &o.transform(); t; t = t->parent()) chain.push_back(&t->gameObject());
+  const Canvas* canvas = nullptr;
+  std::size_t top = 0;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    if (const auto* c = chain[i]->GetComponent<Canvas>()) {
+      canvas = c;
+      top = i;
+    }
+  }
+  const GameObject& root = *chain[top];
+  if (!canvas || !canvas->enabled() || root.destroyPending() || !root.activeInHierarchy())
+    return std::nullopt;
+  const glm::vec2 screen = ui_.screen();
+  const float scale = canvas->ScaleFor(screen.x, screen.y);
+  glm::vec4 r(0.0f, 0.0f, screen.x / scale, screen.y / scale);
+  for (std::size_t i = top + 1; i-- > 0;) {
+    if (!chain[i]->activeSelf()) return std::nullopt;
+    if (const auto* rect = chain[i]->GetComponent<UiRect>()) r = rect->Place(r);
+  }
+  return r * scale;
 }
 
 void Bot::NewScene() {
@@ -93,28 +117,38 @@ void Bot::Survey() {
 
 bool Bot::Click(const Ref<GameObject>& o) {
   if (!Shown(o)) return false;
-  const auto layout = LayoutUi(engine_, ui_.screen());
-  const UiElement* e = FindElement(layout, o.Get());
-  if (!e) return false;
-  const glm::vec2 centre(e->rect.x + e->rect.z * 0.5f, e->rect.y + e->rect.w * 0.5f);
+  const auto rect = ScreenRect(*o);
+  if (!rect) return false;
+  const glm::vec2 centre(rect->x + rect->z * 0.5f, rect->y + rect->w * 0.5f);
   ui_.PointerDown(centre);
   ui_.PointerUp(centre);
   return true;
 }
 
-// The score of steering toward `target`: what the bull would take and hit on its way there
-// within sight, nearer things counting more. A hit that would end the run outweighs all.
-float Bot::Score(float target, float bull_x, float bull_z, float power) const {
-  auto* bull = game::BullControl::inst.Get();
-  const float total = engine_.profile().GetFloat(game::key::TotalPower);
-  const float follow = bull ? bull->_speed_leftright : 8.0f;
-  const float speed = bull ? std::max(bull->_speed_forward, 1.0f) : 9.0f;
-  float score = -0.02f * std::abs(target - bull_x);
+// What is within sight now; every candidate target of one decision is scored against it.
+void Bot::LookAhead(float bull_z) {
+  seen_.clear();
   for (const Thing& t : things_) {
     if (!t.object || !t.collider || !t.collider->isActiveAndEnabled()) continue;
     const Bounds b = t.collider->bounds();
     const float ahead = b.min().z - (bull_z + 1.3f);
     if (b.max().z < bull_z - 1.0f || ahead > lookahead_) continue;
+    seen_.push_back({b, t.kind});
+  }
+  look_z_ = bull_z;
+}
+
+// The score of steering toward `target`: what the bull would take and hit on its way there
+// within sight, nearer things counting more. A hit that would end the run outweighs all.
+float Bot::Score(float target, float bull_x, float power) const {
+  auto* bull = game::BullControl::inst.Get();
+  const float total = engine_.profile().GetFloat(game::key::TotalPower);
+  const float follow = bull ? bull->_speed_leftright : 8.0f;
+  const float speed = bull ? std::max(bull->_speed_forward, 1.0f) : 9.0f;
+  float score = -0.02f * std::abs(target - bull_x);
+  for (const Seen& t : seen_) {
+    const Bounds& b = t.box;
+    const float ahead = b.min().z - (look_z_ + 1.3f);
     const float d = std::max(ahead, 0.0f);
     // Where the bull will be across the road when it gets there.
     const float x = target + (bull_x - target) * std::exp(-follow * d / speed);
@@ -158,10 +192,11 @@ void Bot::Steer() {
     return;
   }
   const glm::vec3 p = bull->transform().position();
+  LookAhead(p.z);
   float best = target_;
-  float best_score = Score(target_, p.x, p.z, bull->_bullPower);
+  float best_score = Score(target_, p.x, bull->_bullPower);
   for (float x = kSteerMin; x <= kSteerMax + 1e-3f; x += 0.25f) {
-    const float s = Score(x, p.x, p.z, bull->_bullPower);
+    const float s = Score(x, p.x, bull->_bullPower);
     if (s > best_score + 1e-4f) {
       best_score = s;
       best = x;
@@ -171,17 +206,16 @@ void Bot::Steer() {
   if (!slider) return;
   target_ = best;
   if (std::abs(slider->value() - best) < 0.05f) return;
-  const auto layout = LayoutUi(engine_, ui_.screen());
-  const UiElement* e = FindElement(layout, steer_.Get());
-  if (!e) return;
+  const auto rect = ScreenRect(*steer_);
+  if (!rect) return;
   const float span = slider->maximum - slider->minimum;
   const float t = span == 0.0f ? 0.0f : (best - slider->minimum) / span;
-  const float y = e->rect.y + e->rect.w * 0.5f;
-  const float inner = std::max(0.0f, e->rect.z - 1.0f);
-  const glm::vec2 from(e->rect.x + inner * slider->normalized(), y);
-  const glm::vec2 to(e->rect.x + inner * std::clamp(t, 0.0f, 1.0f), y);
+  const float y = rect->y + rect->w * 0.5f;
+  const float inner = std::max(0.0f, rect->z - 1.0f);
+  const glm::vec2 from(rect->x + inner * slider->normalized(), y);
+  const glm::vec2 to(rect->x + inner * std::clamp(t, 0.0f, 1.0f), y);
+  // Press on the handle and let go at the target: the release drags the handle there.
   ui_.PointerDown(from);
-  ui_.PointerMove(to);
   ui_.PointerUp(to);
 }
 

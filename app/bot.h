@@ -3,10 +3,13 @@
 // slider toward what helps and away from what hurts, taps during a fight, and presses
 // "Next" or "Restart" on the outcome panels. It prints one JSON line per level end.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <iosfwd>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "platform/bounds.h"
 #include "platform/object.h"
 
 namespace hd {
@@ -42,12 +45,21 @@ class Bot {
     enum class Kind { Drink, Pack, Cash, Box, Fence, Enemy } kind;
   };
 
+  // A thing within sight this decision, with its box as it stands now.
+  struct Seen {
+    Bounds box;
+    Thing::Kind kind;
+  };
+
   void NewScene();
   void Survey();
   bool Shown(const Ref<GameObject>& o) const;
+  // Where the interface shows `o` on screen (x, y, w, h), as the input's own layout places it.
+  std::optional<glm::vec4> ScreenRect(const GameObject& o) const;
   bool Click(const Ref<GameObject>& o);
   void Steer();
-  float Score(float target, float bull_x, float bull_z, float power) const;
+  void LookAhead(float bull_z);
+  float Score(float target, float bull_x, float power) const;
   void ReportEnd(bool complete);
 
   Engine& engine_;
@@ -58,6 +70,7 @@ class Bot {
 
   Ref<GameObject> canvas_, play_, steer_, tap_, complete_, next_, fail_, restart_, rate_close_;
   std::vector<Thing> things_;
+  std::vector<Seen> seen_;
   bool surveyed_ = false;
   bool reported_ = false;
   bool done_ = false;
@@ -67,6 +80,7 @@ class Bot {
   double fight_rate_ = 0.0;  // this fight's taps per second; 0 until the contest shows
   double dazed_until_ = 0.0;
   float lookahead_ = 20.0f;
+  float look_z_ = 0.0f;  // the bull's z when seen_ was filled
   float target_ = 0.0f;
   std::int64_t frame_ = 0;
   std::int32_t ends_ = 0;

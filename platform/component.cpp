@@ -14,14 +14,12 @@ Engine& Component::engine() const {
   return owner_->engine();
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && owner_ && owner_->activeInHierarchy();
-}
-
 void Component::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
+  GameObject::StructureChanged();
   OnEnabledChanged();
+  if (owner_) engine().ActivityChanged(*this);
 }
 
 void Behaviour::OnEnabledChanged() {

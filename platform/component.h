@@ -2,6 +2,7 @@
 // Components live on game objects. Behaviours are the components the engine calls at fixed
 // moments: creation, activation, before the first frame, each frame, each physics step,
 // trigger entry, contact start, contact stay, debug draw, deactivation and destruction.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,7 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   // Enabled and on an object that is active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return enabled_ && owner_active_ && *owner_active_; }
 
  protected:
   // Called once the component sits on its object (the engine is reachable from here on).
@@ -43,6 +44,9 @@ class Component : public Object {
   friend class TypeRegistry;
   friend class SceneBuilder;
   GameObject* owner_ = nullptr;
+  // The owner's activeInHierarchy, read here so that the check needs no call (it is asked of
+  // every collider and behaviour each step).
+  const bool* owner_active_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
 };
@@ -82,7 +86,8 @@ class Behaviour : public Component {
   bool created_ = false;
   bool started_ = false;
   bool start_queued_ = false;
-  bool activated_ = false;  // OnActivate sent and not yet matched by OnDeactivate
+  bool activated_ = false;   // OnActivate sent and not yet matched by OnDeactivate
+  std::uint64_t order_ = 0;  // creation order, which is the order the engine calls hooks in
 };
 
 }  // namespace hd

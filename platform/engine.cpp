@@ -116,26 +116,59 @@ void Engine::Step(double dt) {
 
   while (static_cast<double>(physics_steps_) * kFixedStep <= time_ + kTimeEpsilon) {
     const float step = static_cast<float>(kFixedStep);
-    const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i) {
-      Behaviour* b = behaviours_[i];
+    ForLiveBehaviours([step](Behaviour* b) {
       if (b->started_ && b->isActiveAndEnabled()) b->OnPhysicsStep(step);
-    }
+    });
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(step);
     ++physics_steps_;
     RunFirstFrameSteps();
   }
 
   const float dtf = static_cast<float>(delta_);
-  const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
+  ForLiveBehaviours([dtf](Behaviour* b) {
     if (b->started_ && b->isActiveAndEnabled()) b->OnFrame(dtf);
-  }
+  });
   RunSequencesAndCalls();
   audio().Advance(delta_);
   EndOfFrame();
   frame_running_ = false;
+}
+
+template <class F>
+void Engine::ForLiveBehaviours(F&& f) {
+  const std::uint64_t limit = next_order_;
+  std::uint64_t after = 0;
+  std::size_t i = 0;
+  std::uint64_t seen = live_changes_;
+  for (;;) {
+    if (live_changes_ != seen) {  // a hook switched something: find our place again
+      seen = live_changes_;
+      i = static_cast<std::size_t>(
+          std::upper_bound(live_.begin(), live_.end(), after,
+                           [](std::uint64_t o, const Behaviour* b) { return o < b->order_; }) -
+          live_.begin());
+    }
+    if (i >= live_.size() || live_[i]->order_ >= limit) return;
+    Behaviour* b = live_[i++];
+    after = b->order_;
+    f(b);
+  }
+}
+
+void Engine::AddLive(Behaviour& b) {
+  auto at = std::upper_bound(live_.begin(), live_.end(), b.order_,
+                             [](std::uint64_t o, const Behaviour* x) { return o < x->order_; });
+  if (at != live_.begin() && *(at - 1) == &b) return;
+  live_.insert(at, &b);
+  ++live_changes_;
+}
+
+void Engine::RemoveLive(Behaviour& b) {
+  auto at = std::lower_bound(live_.begin(), live_.end(), b.order_,
+                             [](const Behaviour* x, std::uint64_t o) { return x->order_ < o; });
+  if (at == live_.end() || *at != &b) return;
+  live_.erase(at);
+  ++live_changes_;
 }
 
 void Engine::RunFrames(int count) {
@@ -228,14 +261,22 @@ void Engine::EndOfFrame() {
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::ComponentAdded(Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+  if (auto* b = detail::ComponentCast<Behaviour>(&c)) {
+    b->order_ = next_order_++;
+    behaviours_.push_back(b);
+  }
   for (auto* s : systems_) s->ComponentAdded(c);
+}
+
+void Engine::ActivityChanged(Component& c) {
+  for (auto* s : systems_) s->ComponentActivityChanged(c);
 }
 
 void Engine::ActivateComponent(Component& c) {
   GameObject& o = c.gameObject();
   if (!o.hooks_live_) return;
-  auto* b = dynamic_cast<Behaviour*>(&c);
+  ActivityChanged(c);
+  auto* b = detail::ComponentCast<Behaviour>(&c);
   if (!b) return;
   if (!b->created_) {
     b->created_ = true;
@@ -243,6 +284,7 @@ void Engine::ActivateComponent(Component& c) {
   }
   if (!b->enabled() || !o.activeInHierarchy() || b->activated_) return;
   b->activated_ = true;
+  AddLive(*b);
   b->OnActivate();
   if (!b->started_ && !b->start_queued_) {
     b->start_queued_ = true;
@@ -251,14 +293,17 @@ void Engine::ActivateComponent(Component& c) {
 }
 
 void Engine::DeactivateComponent(Component& c) {
-  auto* b = dynamic_cast<Behaviour*>(&c);
+  ActivityChanged(c);
+  auto* b = detail::ComponentCast<Behaviour>(&c);
   if (!b || !b->activated_) return;
   b->activated_ = false;
+  RemoveLive(*b);
   b->OnDeactivate();
 }
 
 GameObject* Engine::NewObjectForLoader(std::string name) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  objects_.back()->seq_ = next_object_seq_++;
   return objects_.back().get();
 }
 
@@ -310,8 +355,9 @@ void Engine::Destroy(Component* component) {
 }
 
 void Engine::MarkForDestroy(GameObject& o) {
+  if (o.destroy_pending_) return;
   o.destroy_pending_ = true;
-  destroy_requested_ = true;
+  pending_destroys_.emplace_back(&o);
 }
 
 void Engine::DestroyPending() {
@@ -319,28 +365,37 @@ void Engine::DestroyPending() {
   for (auto& ref : component_destroys_) {
     Component* c = ref.Get();
     if (!c) continue;
+    GameObject::StructureChanged();
     GameObject& o = c->gameObject();
     DeactivateComponent(*c);
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->created_) b->OnDestroyed();
+    if (auto* b = detail::ComponentCast<Behaviour>(c); b && b->created_) b->OnDestroyed();
     for (auto* s : systems_) s->ComponentRemoved(*c);
     c->ReleaseRefs();
-    std::erase(behaviours_, dynamic_cast<Behaviour*>(c));
+    if (auto* b = detail::ComponentCast<Behaviour>(c)) {
+      RemoveLive(*b);
+      std::erase(behaviours_, b);
+    }
     std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
   }
   component_destroys_.clear();
-  if (!destroy_requested_) return;
-  destroy_requested_ = false;
+  if (pending_destroys_.empty()) return;
+  // Marks made by the hooks below wait for the next end of frame.
+  std::vector<Ref<GameObject>> pending;
+  pending.swap(pending_destroys_);
 
-  // Topmost doomed objects; their subtrees go with them.
+  // Topmost doomed objects, in creation order; their subtrees go with them.
   std::vector<GameObject*> tops;
-  for (auto& o : objects_) {
-    if (!o->destroy_pending_) continue;
+  for (auto& ref : pending) {
+    GameObject* o = ref.Get();
+    if (!o) continue;
     bool under_doomed = false;
     for (Transform* p = o->transform().parent(); p; p = p->parent()) {
       if (p->gameObject().destroy_pending_) under_doomed = true;
     }
-    if (!under_doomed) tops.push_back(o.get());
+    if (!under_doomed) tops.push_back(o);
   }
+  std::sort(tops.begin(), tops.end(),
+            [](const GameObject* a, const GameObject* b) { return a->seq_ < b->seq_; });
   for (GameObject* top : tops) {
     if (top->activeInHierarchy() && top->hooks_live_) top->RunDeactivation();
   }
@@ -351,20 +406,56 @@ void Engine::DestroyPending() {
     }
     ForSubtree(*top, [this](GameObject& o) { TearDown(o); });
   }
-  std::erase_if(objects_, [](const auto& o) { return !o->IsAlive(); });
+  // Torn-down components read as dead until their objects are freed just below. Both lists
+  // are compacted only from the first torn-down entry on: what dies is mostly recent.
+  EraseDead(
+      behaviours_, dead_behaviours_, [](const Behaviour* b) { return b; },
+      [](const Behaviour* b) { return b->order_; });
+  EraseDead(
+      objects_, dead_objects_, [](const std::unique_ptr<GameObject>& o) { return o.get(); },
+      [](const GameObject* o) { return o->seq_; });
+}
+
+// Removes the torn-down entries of a list kept in creation order. A few are found by binary
+// search and the rest shifted down (no walk over every entry: what dies in a frame is mostly
+// a handful of recent effects); a scene's worth goes by one pass.
+template <class List, class Dead, class Get, class Seq>
+void Engine::EraseDead(List& list, Dead& dead, Get get, Seq seq) {
+  if (dead.empty()) return;
+  if (dead.size() * 16 > list.size()) {
+    std::erase_if(list, [&](const auto& e) { return !get(e)->IsAlive(); });
+    dead.clear();
+    return;
+  }
+  std::sort(dead.begin(), dead.end(), [&](auto* a, auto* b) { return seq(a) < seq(b); });
+  auto w = list.begin();
+  auto r = list.begin();
+  for (auto* d : dead) {
+    auto at = std::lower_bound(r, list.end(), seq(d),
+                               [&](const auto& e, std::uint64_t s) { return seq(get(e)) < s; });
+    if (at == list.end() || get(*at) != d) continue;
+    w = w == r ? at : std::move(r, at, w);  // nothing removed yet: the front stays put
+    r = at + 1;
+  }
+  w = std::move(r, list.end(), w);
+  list.erase(w, list.end());
+  dead.clear();
 }
 
 void Engine::TearDown(GameObject& o) {
+  GameObject::StructureChanged();
   o.destroy_pending_ = true;
+  dead_objects_.push_back(&o);
   for (auto& c : o.components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->created_ && o.hooks_live_)
+    if (auto* b = detail::ComponentCast<Behaviour>(c.get()); b && b->created_ && o.hooks_live_)
       b->OnDestroyed();
   }
   for (auto& c : o.components_) {
     for (auto* s : systems_) s->ComponentRemoved(*c);
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    if (auto* b = detail::ComponentCast<Behaviour>(c.get())) {
       StopSequences(*b);
-      std::erase(behaviours_, b);
+      RemoveLive(*b);
+      dead_behaviours_.push_back(b);
     }
     c->ReleaseRefs();
   }
@@ -506,7 +597,7 @@ bool Engine::IsScheduled(const Behaviour& owner, std::string_view operation) con
 int Engine::SendCommand(std::string_view operation, const OperationArg& arg) {
   int count = 0;
   std::vector<Ref<Behaviour>> targets;
-  for (Behaviour* b : behaviours_) {
+  for (Behaviour* b : live_) {
     if (b->isActiveAndEnabled() && b->type() && b->type()->FindOperation(operation))
       targets.emplace_back(b);
   }

@@ -7,6 +7,7 @@
 // systems, which deliver trigger and contact events) -> each-frame steps -> sequences and
 // delayed calls that are due -> end of frame (removals, a requested scene load, systems'
 // end-of-frame work such as committing the profile).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ class EngineSystem {
   virtual ~EngineSystem() = default;
   virtual void ComponentAdded(Component&) {}
   virtual void ComponentRemoved(Component&) {}
+  // The component's own switch or its object's activity may have changed (live objects only).
+  virtual void ComponentActivityChanged(Component&) {}
   virtual void PhysicsStep(float /*dt*/) {}  // after the behaviours' physics steps
   virtual void FrameStart() {}
   virtual void FrameEnd() {}
@@ -141,6 +144,8 @@ class Engine {
   // ---- engine plumbing used by objects, components and behaviours ----
   void ActivateComponent(Component& c);
   void DeactivateComponent(Component& c);
+  // Tells the systems that c may have been switched on or off.
+  void ActivityChanged(Component& c);
   void ComponentAdded(Component& c);
   void StartSequence(Behaviour& owner, Sequence sequence);
   void StopSequences(Behaviour& owner);
@@ -170,12 +175,20 @@ class Engine {
     double delay;
   };
 
+  // Calls f on each activated behaviour in creation order, skipping ones created after the
+  // walk began; f may switch behaviours on and off.
+  template <class F>
+  void ForLiveBehaviours(F&& f);
+  void AddLive(Behaviour& b);
+  void RemoveLive(Behaviour& b);
   void RunFirstFrameSteps();
   void RunSequencesAndCalls();
   void EndOfFrame();
   void DestroyPending();
   void MarkForDestroy(GameObject& o);
   void TearDown(GameObject& o);
+  template <class List, class Dead, class Get, class Seq>
+  void EraseDead(List& list, Dead& dead, Get get, Seq seq);
   bool Due(double start, std::int64_t frame, double delay) const;
   void ReplaceScene(const SceneSource& source, int build_index);
 
@@ -198,12 +211,21 @@ class Engine {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;
+  // The activated behaviours, by creation order: the per-step walks visit only these, as most
+  // of a scene (the levels not being played) sits switched off.
+  std::vector<Behaviour*> live_;
+  std::uint64_t live_changes_ = 0;
+  std::uint64_t next_order_ = 1;
   std::vector<Ref<Behaviour>> first_frame_queue_;
   std::vector<RunningSequence> sequences_;
   std::vector<ScheduledCall> calls_;
   std::vector<DelayedDestroy> delayed_destroys_;
   std::vector<Ref<Component>> component_destroys_;
-  bool destroy_requested_ = false;
+  std::vector<Ref<GameObject>> pending_destroys_;
+  // Torn down in this frame's removals, still in the lists until EraseDead.
+  std::vector<GameObject*> dead_objects_;
+  std::vector<Behaviour*> dead_behaviours_;
+  std::uint64_t next_object_seq_ = 1;
 
   int active_scene_ = -1;
   int pending_scene_ = -1;

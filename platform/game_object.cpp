@@ -10,29 +10,30 @@ GameObject::GameObject(Engine& engine, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  if (active_cache_epoch_ == activity_epoch_) return active_cache_;
-  bool active = true;
-  for (const Transform* t = &transform_; t && active; t = t->parent()) {
-    active = t->gameObject().active_self_;
-  }
-  active_cache_ = active;
-  active_cache_epoch_ = activity_epoch_;
-  return active;
+void GameObject::RefreshActivity() {
+  const Transform* p = transform_.parent();
+  const bool now = active_self_ && (!p || p->gameObject().active_in_hierarchy_);
+  if (now == active_in_hierarchy_) return;  // the subtree below already agrees with us
+  active_in_hierarchy_ = now;
+  StructureChanged();
+  for (Transform* c : transform_.children()) c->gameObject().RefreshActivity();
 }
 
-void GameObject::ActivityChanged() { ++activity_epoch_; }
+void GameObject::SetActiveSelfQuietly(bool active) {
+  active_self_ = active;
+  RefreshActivity();
+}
 
 void GameObject::SetActive(bool active) {
   if (active == active_self_) return;
   const bool was = activeInHierarchy();
   active_self_ = active;
-  ActivityChanged();
   HierarchyActivityMayHaveChanged(was);
 }
 
 void GameObject::HierarchyActivityMayHaveChanged(bool was_active) {
-  ActivityChanged();
+  StructureChanged();  // also a re-parenting that changed no activity
+  RefreshActivity();
   const bool now = activeInHierarchy();
   if (now == was_active || !hooks_live_) return;
   if (now) {
@@ -68,6 +69,8 @@ void GameObject::RunDeactivation() {
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->owner_ = this;
+  c->owner_active_ = &active_in_hierarchy_;
+  StructureChanged();
   if (!c->type_) c->type_ = TypeRegistry::Global().Find(std::type_index(typeid(*c)));
   components_.push_back(std::move(component));
   engine_->ComponentAdded(*c);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/component.h"
@@ -13,6 +15,40 @@
 namespace hd {
 
 class Engine;
+
+namespace detail {
+// A cast's answer depends only on the component's dynamic type, so each target type keeps
+// the last few dynamic types that are not it: scans over many objects (a scene holds
+// thousands of the same few kinds) mostly end at a pointer comparison.
+template <class T>
+T* ComponentCast(Component* c) {
+  const std::type_info* dynamic = &typeid(*c);
+  constexpr unsigned kRemembered = 8;
+  if constexpr (std::is_base_of_v<Component, T>) {
+    if (dynamic == &typeid(T)) return static_cast<T*>(c);
+    // A type once seen to be a T always is; the cast is then the static one.
+    thread_local const std::type_info* hits[kRemembered] = {};
+    thread_local unsigned next_hit = 0;
+    for (const std::type_info* h : hits) {
+      if (h == dynamic) return static_cast<T*>(c);
+    }
+    thread_local const std::type_info* misses[kRemembered] = {};
+    thread_local unsigned next_miss = 0;
+    for (const std::type_info* m : misses) {
+      if (m == dynamic) return nullptr;
+    }
+    T* t = dynamic_cast<T*>(c);
+    if (t) {
+      hits[next_hit++ % kRemembered] = dynamic;
+    } else {
+      misses[next_miss++ % kRemembered] = dynamic;
+    }
+    return t;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+}  // namespace detail
 
 class GameObject : public Object {
  public:
@@ -27,7 +63,7 @@ class GameObject : public Object {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
   bool activeSelf() const { return active_self_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return active_in_hierarchy_; }
   // Activating an inactive subtree creates the behaviours there that were never created
   // (creation, then activation, with the first-frame step queued); deactivating sends
   // OnDeactivate.
@@ -45,7 +81,7 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = detail::ComponentCast<T>(c.get())) return t;
     }
     return nullptr;
   }
@@ -53,7 +89,7 @@ class GameObject : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::ComponentCast<T>(c.get())) out.push_back(t);
     }
     return out;
   }
@@ -72,8 +108,10 @@ class GameObject : public Object {
   bool keptAcrossLoads() const { return kept_across_loads_; }
   bool destroyPending() const { return destroy_pending_; }
 
-  // Every cached activeInHierarchy answer is stale from now on (a switch or a re-parenting).
-  static void ActivityChanged();
+  // Changes whenever any object's activity, parent or set of components, or any component's
+  // switch, may have changed: lookups that depend only on those can be kept until it does.
+  static std::uint64_t structureVersion() { return structure_version_; }
+  static void StructureChanged() { ++structure_version_; }
 
   // Engine plumbing: called by Transform::SetParent and SetActive.
   void HierarchyActivityMayHaveChanged(bool was_active);
@@ -83,21 +121,26 @@ class GameObject : public Object {
   friend class SceneBuilder;
   void RunActivation();    // walks the subtree, activating what has become active
   void RunDeactivation();  // walks the subtree, deactivating what was active
+  // Sets the switch with no hooks (loaders), keeping the subtree's activity up to date.
+  void SetActiveSelfQuietly(bool active);
+  void RefreshActivity();  // recomputes activeInHierarchy here and below
 
+  // What scans over every object read (switches, components) comes first, so that an object
+  // passed over costs one cache line.
   Engine* engine_;
-  std::string name_;
-  std::string tag_ = "Untagged";
   bool active_self_ = true;
-  // activeInHierarchy is asked for every collider and behaviour each step while switches
-  // change rarely, so answers are kept until any switch or parent changes anywhere.
-  static inline std::uint64_t activity_epoch_ = 1;
-  mutable std::uint64_t active_cache_epoch_ = 0;
-  mutable bool active_cache_ = false;
+  // activeInHierarchy is asked of thousands of objects a frame while switches change rarely,
+  // so it is stored, and a switch or a re-parenting updates the subtree below.
+  bool active_in_hierarchy_ = true;
   bool kept_across_loads_ = false;
   bool destroy_pending_ = false;
   bool hooks_live_ = false;  // false while a loader is still filling the object in
-  Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint64_t seq_ = 0;  // creation order, which is the engine's list order
+  std::string name_;
+  std::string tag_ = "Untagged";
+  static inline std::uint64_t structure_version_ = 1;
+  Transform transform_;
 };
 
 }  // namespace hd

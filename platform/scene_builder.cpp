@@ -9,11 +9,44 @@ namespace hd {
 namespace {
 constexpr int kMaxTemplateDepth = 16;
 
-bool IsObjectKey(const std::string& k) {
-  return k == "name" || k == "tag" || k == "active" || k == "position" || k == "rotation" ||
-         k == "scale" || k == "components" || k == "children" || k == "template";
-}
 }  // namespace
+
+// One pass over an object's keys; scenes hold thousands of objects, each looked up once.
+bool SceneBuilder::ObjectKeys::Take(const std::string& k, const nlohmann::json& v) {
+  const nlohmann::json** slot = nullptr;
+  switch (k.size()) {
+    case 3:
+      if (k == "tag") slot = &tag;
+      break;
+    case 4:
+      if (k == "name") slot = &name;
+      break;
+    case 5:
+      if (k == "scale") slot = &scale;
+      break;
+    case 6:
+      if (k == "active") slot = &active;
+      break;
+    case 8:
+      if (k == "position")
+        slot = &position;
+      else if (k == "rotation")
+        slot = &rotation;
+      else if (k == "children")
+        slot = &children;
+      else if (k == "template")
+        slot = &tmpl;
+      break;
+    case 10:
+      if (k == "components") slot = &components;
+      break;
+    default:
+      break;
+  }
+  if (!slot) return false;
+  *slot = &v;
+  return true;
+}
 
 SceneBuilder::SceneBuilder(Engine& engine, std::string where)
     : engine_(engine), where_(std::move(where)) {}
@@ -87,66 +120,89 @@ GameObject* SceneBuilder::BuildTemplate(const Template& tmpl, const std::string&
 GameObject* SceneBuilder::BuildObject(const nlohmann::json& o, const std::string& jp,
                                       Transform* parent) {
   if (!o.is_object()) Expected(jp, "an object description", o);
+  ObjectKeys keys;
   for (auto it = o.begin(); it != o.end(); ++it) {
-    if (!IsObjectKey(it.key()))
+    if (!keys.Take(it.key(), it.value()))
       Fail(jp + "/" + it.key(),
            "unknown key; expected name, tag, active, position, rotation, scale, components, "
            "children or template");
   }
-  if (o.contains("template")) return BuildCopy(o, jp, parent);
+  if (keys.tmpl) return BuildCopy(keys, jp, parent);
 
   std::string name = "Object";
-  if (o.contains("name")) FieldCodec<std::string>::Read(o["name"], name, *this, jp + "/name");
+  if (keys.name) ReadString(*keys.name, name, jp, "/name");
   GameObject* go = engine_.NewObjectForLoader(name);
   built_.push_back(go);
   if (parent) go->transform().SetParent(parent, false);
-  ApplyObjectKeys(*go, o, jp, false);
+  ApplyObjectKeys(*go, keys, jp, false);
   return go;
 }
 
-GameObject* SceneBuilder::BuildCopy(const nlohmann::json& o, const std::string& jp,
+void SceneBuilder::ReadString(const nlohmann::json& v, std::string& out, const std::string& jp,
+                              const char* key) {
+  if (v.is_string()) {
+    out = v.get_ref<const std::string&>();
+    return;
+  }
+  FieldCodec<std::string>::Read(v, out, *this, jp + key);  // reports what is wrong
+}
+
+void SceneBuilder::ReadVec3(const nlohmann::json& v, glm::vec3& out, const std::string& jp,
+                            const char* key) {
+  if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number()) {
+    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    return;
+  }
+  FieldCodec<glm::vec3>::Read(v, out, *this, jp + key);
+}
+
+GameObject* SceneBuilder::BuildCopy(const ObjectKeys& keys, const std::string& jp,
                                     Transform* parent) {
-  if (!o["template"].is_string()) Expected(jp + "/template", "a template name", o["template"]);
-  const Template tmpl = FindTemplate(o["template"].get<std::string>(), jp + "/template");
-  GameObject* go = BuildTemplate(tmpl, jp + "/template");
+  if (!keys.tmpl->is_string()) Expected(jp + "/template", "a template name", *keys.tmpl);
+  const std::string tjp = jp + "/template";
+  const Template tmpl = FindTemplate(keys.tmpl->get_ref<const std::string&>(), tjp);
+  GameObject* go = BuildTemplate(tmpl, tjp);
   if (parent) go->transform().SetParent(parent, false);
-  if (o.contains("name")) {
+  if (keys.name) {
     std::string name;
-    FieldCodec<std::string>::Read(o["name"], name, *this, jp + "/name");
+    ReadString(*keys.name, name, jp, "/name");
     go->SetName(name);
   }
-  ApplyObjectKeys(*go, o, jp, true);
+  ApplyObjectKeys(*go, keys, jp, true);
   return go;
 }
 
-void SceneBuilder::ApplyObjectKeys(GameObject& go, const nlohmann::json& o, const std::string& jp,
+void SceneBuilder::ApplyObjectKeys(GameObject& go, const ObjectKeys& keys, const std::string& jp,
                                    bool is_copy) {
-  if (o.contains("tag")) {
+  if (keys.tag) {
     std::string tag;
-    FieldCodec<std::string>::Read(o["tag"], tag, *this, jp + "/tag");
+    ReadString(*keys.tag, tag, jp, "/tag");
     go.SetTag(tag);
   }
-  if (o.contains("active")) {
+  if (keys.active) {
     bool active = true;
-    FieldCodec<bool>::Read(o["active"], active, *this, jp + "/active");
-    go.active_self_ = active;
-    GameObject::ActivityChanged();
+    if (keys.active->is_boolean()) {
+      active = keys.active->get<bool>();
+    } else {
+      FieldCodec<bool>::Read(*keys.active, active, *this, jp + "/active");
+    }
+    go.SetActiveSelfQuietly(active);
   }
   glm::vec3 v;
-  if (o.contains("position")) {
-    FieldCodec<glm::vec3>::Read(o["position"], v, *this, jp + "/position");
+  if (keys.position) {
+    ReadVec3(*keys.position, v, jp, "/position");
     go.transform().SetLocalPosition(v);
   }
-  if (o.contains("rotation")) {
-    FieldCodec<glm::vec3>::Read(o["rotation"], v, *this, jp + "/rotation");
+  if (keys.rotation) {
+    ReadVec3(*keys.rotation, v, jp, "/rotation");
     go.transform().SetLocalEulerAngles(v);
   }
-  if (o.contains("scale")) {
-    FieldCodec<glm::vec3>::Read(o["scale"], v, *this, jp + "/scale");
+  if (keys.scale) {
+    ReadVec3(*keys.scale, v, jp, "/scale");
     go.transform().SetLocalScale(v);
   }
-  if (o.contains("components")) {
-    const auto& cs = o["components"];
+  if (keys.components) {
+    const auto& cs = *keys.components;
     if (!cs.is_array()) Expected(jp + "/components", "an array of components", cs);
     std::vector<std::string> overridden;
     for (std::size_t i = 0; i < cs.size(); ++i) {
@@ -163,8 +219,8 @@ void SceneBuilder::ApplyObjectKeys(GameObject& go, const nlohmann::json& o, cons
       ApplyComponent(go, cs[i], cp, is_copy);
     }
   }
-  if (o.contains("children")) {
-    const auto& ch = o["children"];
+  if (keys.children) {
+    const auto& ch = *keys.children;
     if (!ch.is_array()) Expected(jp + "/children", "an array of objects", ch);
     for (std::size_t i = 0; i < ch.size(); ++i) {
       BuildObject(ch[i], jp + "/children/" + std::to_string(i), &go.transform());
@@ -174,9 +230,10 @@ void SceneBuilder::ApplyObjectKeys(GameObject& go, const nlohmann::json& o, cons
 
 void SceneBuilder::ApplyComponent(GameObject& go, const nlohmann::json& c, const std::string& jp,
                                   bool is_copy) {
-  if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+  const auto type_it = c.is_object() ? c.find("type") : c.end();
+  if (!c.is_object() || type_it == c.end() || !type_it->is_string())
     Expected(jp, "a component {\"type\": NAME, fields...}", c);
-  const std::string type_name = c["type"].get<std::string>();
+  const std::string& type_name = type_it->get_ref<const std::string&>();
   const TypeInfo* type = TypeRegistry::Global().Find(type_name);
   if (!type) {
     Fail(jp + "/type", "unknown component type '" + type_name +
@@ -196,10 +253,11 @@ void SceneBuilder::ApplyComponent(GameObject& go, const nlohmann::json& c, const
     made->type_ = type;
     comp = go.AddComponent(std::move(made));
   }
+  std::string fp;
   for (auto it = c.begin(); it != c.end(); ++it) {
     const std::string& key = it.key();
-    const std::string fp = jp + "/" + key;
     if (key == "type") continue;
+    fp.assign(jp).append("/").append(key);
     if (key == "enabled") {
       bool on = true;
       FieldCodec<bool>::Read(it.value(), on, *this, fp);

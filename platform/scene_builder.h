@@ -42,10 +42,21 @@ class SceneBuilder : public LoadContext {
     std::function<std::string(GameObject*)> assign;
   };
 
+  // The known keys of one object description (null: absent).
+  struct ObjectKeys {
+    const nlohmann::json *name = nullptr, *tag = nullptr, *active = nullptr;
+    const nlohmann::json *position = nullptr, *rotation = nullptr, *scale = nullptr;
+    const nlohmann::json *components = nullptr, *children = nullptr, *tmpl = nullptr;
+    bool Take(const std::string& key, const nlohmann::json& value);  // false: unknown key
+  };
+
   GameObject* BuildObject(const nlohmann::json& o, const std::string& jp, Transform* parent);
-  GameObject* BuildCopy(const nlohmann::json& o, const std::string& jp, Transform* parent);
-  void ApplyObjectKeys(GameObject& go, const nlohmann::json& o, const std::string& jp,
-                       bool is_copy);
+  GameObject* BuildCopy(const ObjectKeys& keys, const std::string& jp, Transform* parent);
+  void ApplyObjectKeys(GameObject& go, const ObjectKeys& keys, const std::string& jp, bool is_copy);
+  // Read a value, building its JSON path only when it is wrong.
+  void ReadString(const nlohmann::json& v, std::string& out, const std::string& jp,
+                  const char* key);
+  void ReadVec3(const nlohmann::json& v, glm::vec3& out, const std::string& jp, const char* key);
   void ApplyComponent(GameObject& go, const nlohmann::json& c, const std::string& jp, bool is_copy);
   void Resolve(const std::vector<GameObject*>& roots);
   void DiscardBuilt();

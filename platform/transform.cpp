@@ -46,8 +46,35 @@ glm::mat4 Transform::LocalMatrix() const {
   return glm::scale(m, local_scale_);
 }
 
-glm::mat4 Transform::LocalToWorld() const {
-  return parent_ ? parent_->LocalToWorld() * LocalMatrix() : LocalMatrix();
+void Transform::MarkSubtreeDirty() {
+  dirty_ = true;
+  inverse_dirty_ = true;
+  world_version_ = ++version_counter_;
+  for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+  // The same products, in the same order, as walking the parent chain on every call.
+  if (parent_) {
+    const WorldCache& p = parent_->World();
+    world_.matrix = p.matrix * LocalMatrix();
+    world_.rotation = glm::normalize(p.rotation * local_rotation_);
+    world_.scale = p.scale * local_scale_;
+  } else {
+    world_.matrix = LocalMatrix();
+    world_.rotation = local_rotation_;
+    world_.scale = local_scale_;
+  }
+  dirty_ = false;
+}
+
+glm::mat4 Transform::WorldToLocal() const {
+  const WorldCache& w = World();
+  if (inverse_dirty_) {
+    world_.inverse = glm::inverse(w.matrix);
+    inverse_dirty_ = false;
+  }
+  return world_.inverse;
 }
 
 glm::vec3 Transform::position() const {
@@ -57,23 +84,17 @@ glm::vec3 Transform::position() const {
 
 void Transform::SetPosition(const glm::vec3& world) {
   local_position_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
-glm::quat Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
+  MarkDirty();
 }
 
 void Transform::SetRotation(const glm::quat& world) {
   local_rotation_ =
       parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
-}
-
-glm::vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * local_scale_ : local_scale_;
+  MarkDirty();
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-  return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
+  return glm::vec3(World().matrix * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
@@ -93,6 +114,7 @@ void Transform::SetParent(Transform* new_parent, bool keep_world) {
   const bool was_active = gameObject().activeInHierarchy();
   parent_ = new_parent;
   if (parent_) parent_->children_.push_back(this);
+  MarkSubtreeDirty();
   if (keep_world) {
     SetPosition(world_pos);
     SetRotation(world_rot);
@@ -100,6 +122,7 @@ void Transform::SetParent(Transform* new_parent, bool keep_world) {
     local_scale_ = glm::vec3(ps.x != 0 ? world_scale.x / ps.x : world_scale.x,
                              ps.y != 0 ? world_scale.y / ps.y : world_scale.y,
                              ps.z != 0 ? world_scale.z / ps.z : world_scale.z);
+    MarkDirty();
   }
   gameObject().HierarchyActivityMayHaveChanged(was_active);
 }

@@ -53,6 +53,29 @@ void SpawnByOctree::BeginPlacing() {
   rootTransform = &root->transform();
 }
 
+// A candidate that does not fit is moved to the next place instead of being thrown away
+// and copied again: placing a scene's worth of scenery tries some twenty candidates per copy
+// kept. Only copies without behaviours are reused, so no hook sees the difference.
+GameObject* SpawnByOctree::Candidate(const glm::vec3& position, const glm::quat& rotation) {
+  if (GameObject* probe = probe_.Get()) {
+    probe->transform().SetPosition(position);
+    probe->transform().SetRotation(rotation);
+    probe->transform().SetLocalScale(probe_scale_);
+    return probe;
+  }
+  GameObject* copy = engine().Instantiate(template_, position, rotation);
+  if (copy && !copy->GetComponentInChildren<Behaviour>(true)) {
+    probe_ = copy;
+    probe_scale_ = copy->transform().localScale();
+  }
+  return copy;
+}
+
+void SpawnByOctree::Discard(GameObject* copy) {
+  if (copy && copy == probe_.Get()) return;  // kept for the next candidate
+  engine().Destroy(copy);
+}
+
 void SpawnByOctree::CreateFromTemplate() {
   RandomSource& rng = engine().random();
   const glm::quat rotation = TemplateRotation(template_);
@@ -60,6 +83,8 @@ void SpawnByOctree::CreateFromTemplate() {
     if (retries > kMaxRetries) {
       DropIndex();
       enableCreateFromTemplate = false;
+      if (GameObject* probe = probe_.Get()) engine().Destroy(probe);
+      probe_ = nullptr;
       return;
     }
     if (!boundsTree) return;  // called before the set-up: nothing to place into
@@ -71,16 +96,19 @@ void SpawnByOctree::CreateFromTemplate() {
       ++retries;
       continue;
     }
-    GameObject* copy = engine().Instantiate(template_, spawnDir, rotation);
+    GameObject* copy = Candidate(spawnDir, rotation);
     MeshRenderer* r = copy ? copy->GetComponent<MeshRenderer>() : nullptr;
-    objTransform = copy ? &copy->transform() : nullptr;
-    renderer = r;
+    // A reused candidate is the same object again: no need to re-point the handles.
+    Transform* t = copy ? &copy->transform() : nullptr;
+    if (objTransform.Get() != t) objTransform = t;
+    if (renderer.Get() != r) renderer = r;
     scale = 0.5f + 1.5f * rng.Value();
     if (rng.Value() > scaleCurve.Evaluate(normalScale) && copy) {
       copy->transform().SetLocalScale(glm::vec3(scale));
     }
     // A template without a renderer has no footprint: count it as a failed candidate.
     if (!r) {
+      probe_ = nullptr;
       engine().Destroy(copy);
       ++retries;
       continue;
@@ -89,9 +117,10 @@ void SpawnByOctree::CreateFromTemplate() {
     const octree::Bounds box = ToOctree(newObjBounds);
     if (IsOccupied(box)) {
       ++retries;
-      engine().Destroy(copy);
+      Discard(copy);
       continue;
     }
+    probe_ = nullptr;  // this one stays
     Occupy(copy, box);
     retries = 0;
     if (rootTransform) copy->transform().SetParent(rootTransform.Get(), true);

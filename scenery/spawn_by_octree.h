@@ -71,10 +71,17 @@ class SpawnByOctree : public Behaviour {
   void CreateFromTemplate();
 
  protected:
+  GameObject* Candidate(const glm::vec3& position, const glm::quat& rotation);
+  void Discard(GameObject* copy);
+
   // The overlap index; a benchmark swaps in a plain list to compare.
   virtual bool IsOccupied(const octree::Bounds& box) const;
   virtual void Occupy(GameObject* copy, const octree::Bounds& box);
   virtual void DropIndex();
+
+ private:
+  Ref<GameObject> probe_;  // the last candidate that did not fit, waiting to be moved
+  glm::vec3 probe_scale_{1.0f};
 };
 
 }  // namespace hd::scenery

@@ -18,6 +18,7 @@ constexpr float kLongestRay = 1e6f;
 struct Candidate {
   PairKey key;
   float distance;
+  std::size_t order;  // as found, for ties: the sort then gives what a stable sort gives
   ColliderEntry* lo;
   ColliderEntry* hi;
   glm::vec3 point;
@@ -92,13 +93,19 @@ std::vector<Touch> BulletScene::CollectTouches(const PairTracker& tracker) const
         normal = -normal;
       }
       const glm::vec3 point = ToGlm((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      found.push_back(
-          {{a->seq, b->seq, a->trigger || b->trigger}, pt.getDistance(), a, b, point, normal});
+      found.push_back({{a->seq, b->seq, a->trigger || b->trigger},
+                       pt.getDistance(),
+                       found.size(),
+                       a,
+                       b,
+                       point,
+                       normal});
     }
   }
-  std::stable_sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) {
+  std::sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) {
     if (x.key != y.key) return x.key < y.key;
-    return x.distance < y.distance;
+    if (x.distance != y.distance) return x.distance < y.distance;
+    return x.order < y.order;
   });
   std::vector<Touch> touches;
   for (std::size_t i = 0; i < found.size();) {

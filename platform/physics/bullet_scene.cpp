@@ -15,6 +15,9 @@ namespace {
 
 // Bullet's default box margin, lowered for boxes thinner than it so the margin stays inside.
 constexpr float kBoxMargin = 0.04f;
+// Below these speeds (units/s, rad/s) for Bullet's two seconds a dynamic body falls asleep.
+constexpr float kSleepLinear = 0.3f;
+constexpr float kSleepAngular = 0.3f;
 
 class PairFilter : public btOverlapFilterCallback {
  public:
@@ -77,47 +80,77 @@ BulletScene::BulletScene()
 }
 
 BulletScene::~BulletScene() {
-  for (auto& c : colliders_) {
+  for (auto& [component, c] : collider_of_) {
     if (c->object) world_->removeCollisionObject(c->object.get());
   }
-  for (auto& b : bodies_) {
+  for (auto& [component, b] : body_of_) {
     if (b->in_world) world_->removeRigidBody(b->rb.get());
   }
 }
 
 // ---------------------------------------------------------------- registration
 
+namespace {
+template <class E>
+void MakeLive(std::vector<E*>& list, E& e, bool& unsorted) {
+  if (e.live) return;
+  e.live = true;
+  if (!list.empty() && list.back()->seq > e.seq) unsorted = true;
+  list.push_back(&e);
+}
+
+template <class E>
+void DropLive(std::vector<E*>& list, E& e) {
+  if (!e.live) return;
+  e.live = false;
+  std::erase(list, &e);
+}
+
+template <class E>
+void SortBySeq(std::vector<E*>& list) {
+  std::sort(list.begin(), list.end(), [](const E* a, const E* b) { return a->seq < b->seq; });
+}
+}  // namespace
+
 void BulletScene::Add(RigidBody& body, std::uint64_t seq) {
   auto e = std::make_unique<BodyEntry>();
   e->seq = seq;
   e->body = &body;
   e->tag.body = e.get();
-  body_of_[&body] = e.get();
-  bodies_.push_back(std::move(e));
+  MakeLive(live_bodies_, *e, live_unsorted_);
+  body_of_[&body] = std::move(e);
 }
 
 void BulletScene::Add(Collider& collider, std::uint64_t seq) {
   auto e = std::make_unique<ColliderEntry>();
   e->seq = seq;
   e->collider = &collider;
-  collider_of_[&collider] = e.get();
-  colliders_.push_back(std::move(e));
+  MakeLive(live_colliders_, *e, live_unsorted_);
+  collider_of_[&collider] = std::move(e);
+}
+
+void BulletScene::ActivityChanged(const Component& c) {
+  if (auto it = collider_of_.find(&c); it != collider_of_.end()) {
+    MakeLive(live_colliders_, *it->second, live_unsorted_);
+  } else if (auto bt = body_of_.find(&c); bt != body_of_.end()) {
+    MakeLive(live_bodies_, *bt->second, live_unsorted_);
+  }
 }
 
 void BulletScene::Remove(Component& c) {
   if (auto it = collider_of_.find(&c); it != collider_of_.end()) {
-    ColliderEntry* e = it->second;
+    ColliderEntry* e = it->second.get();
     Detach(*e);
     if (e->shape) graveyard_.push_back(std::move(e->shape));
+    DropLive(live_colliders_, *e);
     collider_of_.erase(it);
-    std::erase_if(colliders_, [e](const auto& p) { return p.get() == e; });
     return;
   }
   if (auto it = body_of_.find(&c); it != body_of_.end()) {
-    BodyEntry* b = it->second;
+    BodyEntry* b = it->second.get();
     RemoveFromWorld(*b);
+    DropLive(live_bodies_, *b);
     body_of_.erase(it);
-    std::erase_if(bodies_, [b](const auto& p) { return p.get() == b; });
   }
 }
 
@@ -125,10 +158,27 @@ void BulletScene::Remove(Component& c) {
 
 void BulletScene::Sync() {
   world_->setGravity(ToBt(gravity_));
-  for (auto& b : bodies_) SyncBodyActivity(*b);
-  for (auto& c : colliders_) SyncCollider(*c);
-  for (auto& b : bodies_) SyncBody(*b);
+  if (live_unsorted_) {
+    SortBySeq(live_bodies_);
+    SortBySeq(live_colliders_);
+    live_unsorted_ = false;
+  }
+  for (BodyEntry* b : live_bodies_) SyncBodyActivity(*b);
+  for (ColliderEntry* c : live_colliders_) SyncCollider(*c);
+  for (BodyEntry* b : live_bodies_) SyncBody(*b);
+  for (ColliderEntry* c : live_colliders_) SyncColliderActivity(*c);
   graveyard_.clear();
+  // What is out of Bullet now stays out of these walks until it is switched again.
+  std::erase_if(live_colliders_, [](ColliderEntry* c) {
+    if (c->role != ColliderEntry::Role::None) return false;
+    c->live = false;
+    return true;
+  });
+  std::erase_if(live_bodies_, [](BodyEntry* b) {
+    if (b->in_world) return false;
+    b->live = false;
+    return true;
+  });
 }
 
 void BulletScene::SyncBodyActivity(BodyEntry& b) {
@@ -137,11 +187,18 @@ void BulletScene::SyncBodyActivity(BodyEntry& b) {
   if (!want && b.in_world) RemoveFromWorld(b);
 }
 
-BodyEntry* BulletScene::FindBody(const Collider& c) const {
-  RigidBody* rb = c.attachedRigidBody();
-  if (!rb) return nullptr;
-  auto it = body_of_.find(rb);
-  return it == body_of_.end() ? nullptr : it->second;
+BodyEntry* BulletScene::FindBody(ColliderEntry& c) const {
+  // The answer depends only on activity, parents and components, which rarely change.
+  const std::uint64_t version = GameObject::structureVersion();
+  if (c.body_version == version) return c.found_body;
+  BodyEntry* found = nullptr;
+  if (RigidBody* rb = c.collider->attachedRigidBody()) {
+    auto it = body_of_.find(rb);
+    if (it != body_of_.end()) found = it->second.get();
+  }
+  c.found_body = found;
+  c.body_version = version;
+  return found;
 }
 
 void BulletScene::SyncCollider(ColliderEntry& c) {
@@ -157,7 +214,7 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
       c.warned = true;
     }
   }
-  BodyEntry* body = FindBody(col);
+  BodyEntry* body = FindBody(c);
   const bool trigger = col.isTrigger;
   const auto role = trigger || !body ? ColliderEntry::Role::Own : ColliderEntry::Role::InBody;
   const ColliderShape shape = col.WorldShape();
@@ -177,16 +234,58 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
     const glm::vec3 p = col.worldCenter();
     const glm::quat q = col.worldRotation();
     if (p != c.pos || q != c.rot) {
+      const bool carried = c.body != nullptr;  // a carried one moves with an awake body
+      if (!carried) WakeAround(*c.object);
       c.object->setWorldTransform(Pose(p, q));
       c.pos = p;
       c.rot = q;
+      c.awake_steps = 1;
       world_->updateSingleAabb(c.object.get());
+      if (!carried) WakeAround(*c.object);
     }
   }
 }
 
+// Bullet skips a pair when both of its objects sleep. A collider of its own sleeps with its
+// body (or always, without one), except for the step after it appears or moves, so that it
+// meets whatever it now overlaps even when that is asleep too.
+void BulletScene::SyncColliderActivity(ColliderEntry& c) {
+  if (c.role != ColliderEntry::Role::Own || !c.object) return;
+  bool awake = c.awake_steps > 0;
+  if (awake) --c.awake_steps;
+  if (c.body && c.body->in_world && c.body->rb) {
+    if (c.body->kinematic) {
+      c.object->forceActivationState(DISABLE_DEACTIVATION);
+      return;
+    }
+    awake = awake || c.body->rb->isActive();
+  }
+  c.object->forceActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);
+}
+
+// Bullet leaves a sleeping body asleep when what holds it up goes away or moves, so every
+// dynamic body around such an object is woken to find out.
+void BulletScene::WakeAround(const btCollisionObject& o) {
+  struct Waker : btBroadphaseAabbCallback {
+    const btCollisionObject* self = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (other == self) return true;
+      if (auto* rb = btRigidBody::upcast(other); rb && !rb->isStaticOrKinematicObject())
+        rb->activate();
+      return true;
+    }
+  } waker;
+  const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+  if (!proxy) return;
+  waker.self = &o;
+  const btVector3 slack(0.05f, 0.05f, 0.05f);
+  world_->getBroadphase()->aabbTest(proxy->m_aabbMin - slack, proxy->m_aabbMax + slack, waker);
+}
+
 void BulletScene::Detach(ColliderEntry& c) {
   if (c.role == ColliderEntry::Role::Own && c.object) {
+    WakeAround(*c.object);
     world_->removeCollisionObject(c.object.get());
     c.object.reset();
   } else if (c.role == ColliderEntry::Role::InBody && c.body) {
@@ -219,16 +318,20 @@ void BulletScene::Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* 
   c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                               (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
   c.object->setUserPointer(&c.tag);
-  // A trigger carried by a body moves every step; plain static colliders sleep.
-  c.object->forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  c.awake_steps = 1;  // SyncColliderActivity decides from the next step on
+  c.object->forceActivationState(ACTIVE_TAG);
   world_->addCollisionObject(c.object.get());
 }
 
 void BulletScene::RemoveFromWorld(BodyEntry& b) {
-  if (b.in_world) world_->removeRigidBody(b.rb.get());
+  if (b.in_world) {
+    WakeAround(*b.rb);
+    world_->removeRigidBody(b.rb.get());
+  }
   b.in_world = false;
   b.dirty = true;
-  for (auto& c : colliders_) {
+  // Every collider in Bullet is in the live list.
+  for (ColliderEntry* c : live_colliders_) {
     if (c->body == &b) Detach(*c);
   }
   b.children.clear();
@@ -253,8 +356,10 @@ void BulletScene::Rebuild(BodyEntry& b) {
   const btTransform pose = Pose(pos, rot);
   const btTransform to_local = pose.inverse();
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
-  for (ColliderEntry* c : b.children)
+  for (ColliderEntry* c : b.children) {
     compound->addChildShape(to_local * ColliderPose(*c->collider), c->shape.get());
+    c->pose_version = 0;  // SyncBody compares afresh against the new compound
+  }
   btVector3 inertia(0, 0, 0);
   if (!kinematic && compound->getNumChildShapes() > 0)
     compound->calculateLocalInertia(mass, inertia);
@@ -287,7 +392,16 @@ void BulletScene::Rebuild(BodyEntry& b) {
   }
   b.rb->updateInertiaTensor();
   b.rb->setUserPointer(&b.tag);
-  b.rb->forceActivationState(DISABLE_DEACTIVATION);
+  // Game code moves kinematic bodies every step. A dynamic body that has come to rest may
+  // sleep; Bullet wakes it when an awake body touches it, and the sync wakes it when game
+  // code moves it, pushes it or changes how it moves.
+  if (kinematic) {
+    b.rb->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    b.rb->forceActivationState(ACTIVE_TAG);
+    b.rb->setDeactivationTime(0.0f);
+    b.rb->setSleepingThresholds(kSleepLinear, kSleepAngular);
+  }
   world_->addRigidBody(b.rb.get());
   b.in_world = true;
   b.dirty = false;
@@ -304,6 +418,7 @@ void BulletScene::SyncBody(BodyEntry& b) {
 
   // Game code may have moved the object: a kinematic body follows (Bullet derives its
   // velocity from the move), a dynamic one is put there keeping its velocity.
+  bool wake = false;
   const glm::vec3 pos = rb.transform().position();
   const glm::quat rot = rb.transform().rotation();
   if (!b.has_pose || pos != b.pos || rot != b.rot) {
@@ -312,13 +427,21 @@ void BulletScene::SyncBody(BodyEntry& b) {
     b.pos = pos;
     b.rot = rot;
     b.has_pose = true;
+    wake = true;
   }
 
   // Colliders on children may have moved relative to the body.
   const btTransform to_local = r.getWorldTransform().inverse();
   bool moved = false;
   for (int i = 0; i < static_cast<int>(b.children.size()); ++i) {
-    const btTransform local = to_local * ColliderPose(*b.children[i]->collider);
+    ColliderEntry& ce = *b.children[i];
+    // Unchanged since the last look when neither the collider's object (nor anything above
+    // it, the body included) moved nor its centre changed: a resting body skips the maths.
+    const std::uint64_t version = ce.collider->transform().worldVersion();
+    if (version == ce.pose_version && ce.collider->center == ce.pose_center) continue;
+    ce.pose_version = version;
+    ce.pose_center = ce.collider->center;
+    const btTransform local = to_local * ColliderPose(*ce.collider);
     const btTransform& now = b.compound->getChildTransform(i);
     if (!(local.getOrigin() - now.getOrigin()).fuzzyZero() ||
         std::abs(local.getRotation().dot(now.getRotation())) < 1.0f - 1e-6f) {
@@ -326,11 +449,17 @@ void BulletScene::SyncBody(BodyEntry& b) {
       moved = true;
     }
   }
-  if (moved) b.compound->recalculateLocalAabb();
+  if (moved) {
+    b.compound->recalculateLocalAabb();
+    wake = true;
+  }
 
   const RigidBodyConstraints& k = rb.constraints;
   const btVector3 lin = Axes(k.freezePositionX, k.freezePositionY, k.freezePositionZ);
   const btVector3 ang = Axes(k.freezeRotationX, k.freezeRotationY, k.freezeRotationZ);
+  if (lin != b.linear_factor || ang != b.angular_factor) wake = true;
+  b.linear_factor = lin;
+  b.angular_factor = ang;
   r.setLinearFactor(lin);
   r.setAngularFactor(ang);
   if (b.kinematic) {
@@ -343,25 +472,34 @@ void BulletScene::SyncBody(BodyEntry& b) {
   if (rb.TakeVelocityRequest(v, w)) {
     r.setLinearVelocity(ToBt(v));
     r.setAngularVelocity(ToBt(w));
+    wake = true;
   }
   // A frozen axis keeps no speed along it.
   r.setLinearVelocity(r.getLinearVelocity() * lin);
   r.setAngularVelocity(r.getAngularVelocity() * ang);
-  r.setGravity(rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+  const btVector3 g = rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0);
+  if (g != b.body_gravity) wake = true;
+  b.body_gravity = g;
+  r.setGravity(g);
   const glm::vec3 f = rb.TakePendingForce();
-  if (f != glm::vec3(0.0f)) r.applyCentralForce(ToBt(f));
+  if (f != glm::vec3(0.0f)) {
+    r.applyCentralForce(ToBt(f));
+    wake = true;
+  }
+  if (wake) r.activate();
 }
 
 // ---------------------------------------------------------------- step
 
 void BulletScene::Step(float dt) {
   world_->stepSimulation(dt, 0);  // exactly one step of dt
-  for (auto& b : bodies_) {
+  for (BodyEntry* b : live_bodies_) {
     if (!b->in_world) continue;
     btRigidBody& r = *b->rb;
     RigidBody& rb = *b->body;
     rb.StoreSimulatedVelocity(ToGlm(r.getLinearVelocity()), ToGlm(r.getAngularVelocity()));
     if (b->kinematic) continue;
+    if (!r.isActive()) continue;  // asleep: Bullet left it where the object already is
     const btVector3 lf = r.getLinearFactor(), af = r.getAngularFactor();
     if (lf.isZero() && af.isZero()) {
       r.setWorldTransform(Pose(b->pos, b->rot));  // held in place: no drift from rounding

@@ -45,7 +45,13 @@ struct ColliderEntry {
   Participant tag;
   glm::vec3 pos{0.0f};  // pose last given to Bullet (Own)
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint64_t pose_version = 0;  // InBody: its transform's world version when last placed
+  glm::vec3 pose_center{0.0f};
+  BodyEntry* found_body = nullptr;  // FindBody's answer as of body_version
+  std::uint64_t body_version = 0;
+  int awake_steps = 0;  // Own: steps it stays awake for after appearing or moving
   bool warned = false;
+  bool live = false;  // in the scene's list of colliders looked at each step
 };
 
 struct BodyEntry {
@@ -62,7 +68,12 @@ struct BodyEntry {
   bool has_pose = false;  // pose last given to or taken from Bullet
   glm::vec3 pos{0.0f};
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  // What the last sync gave Bullet, so a change can wake a sleeping body.
+  btVector3 linear_factor{1, 1, 1};
+  btVector3 angular_factor{1, 1, 1};
+  btVector3 body_gravity{0, 0, 0};
   bool warned = false;
+  bool live = false;
 };
 
 // A pair touching after a step, seen from its `lo` side.
@@ -95,6 +106,8 @@ class BulletScene {
   void Add(RigidBody& body, std::uint64_t seq);
   void Add(Collider& collider, std::uint64_t seq);
   void Remove(Component& c);
+  // The component may have been switched on or off (its own switch or its object's).
+  void ActivityChanged(const Component& c);
 
   // Brings Bullet in line with the components' fields and transforms.
   void Sync();
@@ -113,12 +126,14 @@ class BulletScene {
  private:
   void SyncBodyActivity(BodyEntry& b);
   void SyncCollider(ColliderEntry& c);
+  void SyncColliderActivity(ColliderEntry& c);
   void SyncBody(BodyEntry& b);
   void Detach(ColliderEntry& c);
+  void WakeAround(const btCollisionObject& o);
   void Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* body, bool trigger);
   void RemoveFromWorld(BodyEntry& b);
   void Rebuild(BodyEntry& b);
-  BodyEntry* FindBody(const Collider& c) const;
+  BodyEntry* FindBody(ColliderEntry& c) const;
   ColliderEntry* Resolve(const Participant* p, int child, const btVector3& at) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -129,11 +144,14 @@ class BulletScene {
   std::unique_ptr<btOverlapFilterCallback> filter_;
 
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
-  // Creation order; lookups by pointer only, never iteration over pointer order.
-  std::vector<std::unique_ptr<BodyEntry>> bodies_;
-  std::vector<std::unique_ptr<ColliderEntry>> colliders_;
-  std::unordered_map<const Component*, BodyEntry*> body_of_;
-  std::unordered_map<const Component*, ColliderEntry*> collider_of_;
+  // Every entry, looked up by component; never iterated in pointer order.
+  std::unordered_map<const Component*, std::unique_ptr<BodyEntry>> body_of_;
+  std::unordered_map<const Component*, std::unique_ptr<ColliderEntry>> collider_of_;
+  // The entries a step looks at, in creation order: those in Bullet now, and those switched
+  // since the last step. The switched-off rest of the scene (most of it) costs nothing.
+  std::vector<BodyEntry*> live_bodies_;
+  std::vector<ColliderEntry*> live_colliders_;
+  bool live_unsorted_ = false;
   // Shapes a compound may still point at until the body is rebuilt.
   std::vector<std::unique_ptr<btCollisionShape>> graveyard_;
 };

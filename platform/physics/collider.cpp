@@ -33,7 +33,7 @@ std::string Vec(const glm::vec3& v) {
 RigidBody* Collider::attachedRigidBody() const {
   for (const Transform* t = &transform(); t; t = t->parent()) {
     for (const auto& c : t->gameObject().components()) {
-      auto* rb = dynamic_cast<RigidBody*>(c.get());
+      auto* rb = detail::ComponentCast<RigidBody>(c.get());
       if (rb && rb->isActiveAndEnabled()) return rb;
     }
   }

@@ -35,7 +35,7 @@ std::vector<Ref<Behaviour>> Receivers(const Side& s) {
   std::vector<Ref<Behaviour>> out;
   auto collect = [&out](GameObject& o) {
     for (const auto& c : o.components()) {
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
+      if (auto* b = detail::ComponentCast<Behaviour>(c.get())) out.emplace_back(b);
     }
   };
   if (!s.collider) return out;
@@ -98,16 +98,26 @@ std::size_t PhysicsWorld::touchingPairCount() const {
   return impl_->tracker.size();
 }
 
+namespace {
+bool IsPhysics(Component& c) {
+  return detail::ComponentCast<Collider>(&c) || detail::ComponentCast<RigidBody>(&c);
+}
+}  // namespace
+
 void PhysicsWorld::ComponentAdded(Component& c) {
-  if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
+  if (auto* rb = detail::ComponentCast<RigidBody>(&c)) {
     impl_->scene.Add(*rb, impl_->next_seq++);
-  } else if (auto* col = dynamic_cast<Collider*>(&c)) {
+  } else if (auto* col = detail::ComponentCast<Collider>(&c)) {
     impl_->scene.Add(*col, impl_->next_seq++);
   }
 }
 
 void PhysicsWorld::ComponentRemoved(Component& c) {
-  impl_->scene.Remove(c);
+  if (IsPhysics(c)) impl_->scene.Remove(c);
+}
+
+void PhysicsWorld::ComponentActivityChanged(Component& c) {
+  if (IsPhysics(c)) impl_->scene.ActivityChanged(c);
 }
 
 void PhysicsWorld::PhysicsStep(float dt) {

@@ -59,6 +59,7 @@ class PhysicsWorld : public EngineSystem {
   // ---- EngineSystem ----
   void ComponentAdded(Component& c) override;
   void ComponentRemoved(Component& c) override;
+  void ComponentActivityChanged(Component& c) override;
   void PhysicsStep(float dt) override;
 
  private:

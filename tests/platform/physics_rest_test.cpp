@@ -1,0 +1,136 @@
+// Bodies that come to rest, and colliders switched off and on: a resting body stays put until
+// something wakes it (game code moving or pushing it, another body hitting it), and a switched
+// collider takes part again exactly as before.
+#include <functional>
+
+#include "physics_test_fixture.h"
+
+namespace hd::test {
+namespace {
+
+class RestTest : public PhysicsTest {
+ protected:
+  // A box dropped onto a ground slab, left long enough to settle and fall asleep.
+  void LoadSettledBox() {
+    Load({Object("Ground", {0, -0.5f, 0}, {Box({20, 1, 20})}),
+          Object("Box", {0, 0.6f, 0}, {Body(false), Box(), Rec()})});
+    StepPhysics(250);  // 5 s
+  }
+  RigidBody& BoxBody() { return *Find("Box").GetComponent<RigidBody>(); }
+  glm::vec3 BoxPos() { return Find("Box").transform().position(); }
+};
+
+TEST_F(RestTest, ASettledBoxStaysOnTheGroundAndKeepsTouchingIt) {
+  LoadSettledBox();
+  const glm::vec3 rest = BoxPos();
+  EXPECT_NEAR(rest.y, 0.5f, 0.05f);
+  const int stays = Count("Box", "stay");
+  StepPhysics(50);
+  EXPECT_EQ(BoxPos(), rest) << "no drift while at rest";
+  EXPECT_EQ(BoxBody().velocity(), glm::vec3(0.0f));
+  EXPECT_EQ(Count("Box", "stay"), stays + 50) << "the contact goes on every step";
+  EXPECT_EQ(Count("Box", "start"), 1);
+}
+
+struct Wake {
+  const char* what;
+  std::function<void(GameObject&, RigidBody&)> act;
+  std::function<bool(const glm::vec3& rest, const glm::vec3& now)> moved;
+};
+
+class WakeTest : public RestTest, public ::testing::WithParamInterface<Wake> {};
+
+TEST_P(WakeTest, GameCodeWakesARestingBody) {
+  LoadSettledBox();
+  const glm::vec3 rest = BoxPos();
+  GetParam().act(Find("Box"), BoxBody());
+  StepPhysics(10);
+  EXPECT_TRUE(GetParam().moved(rest, BoxPos()))
+      << GetParam().what << ": rest " << rest.x << "," << rest.y << "," << rest.z << " now "
+      << BoxPos().x << "," << BoxPos().y << "," << BoxPos().z;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wakes, WakeTest,
+    ::testing::Values(Wake{"velocity",
+                           [](GameObject&, RigidBody& b) {
+                             b.SetVelocity({0, 5, 0});
+                           },
+                           [](const glm::vec3& r, const glm::vec3& n) { return n.y > r.y + 0.3f; }},
+                      Wake{"force",
+                           [](GameObject&, RigidBody& b) {
+                             b.AddForce({0, 2000, 0});
+                           },
+                           [](const glm::vec3& r, const glm::vec3& n) { return n.y > r.y + 0.3f; }},
+                      // Lifted by game code, it falls back down instead of hanging in the air.
+                      Wake{"move",
+                           [](GameObject& o, RigidBody&) {
+                             o.transform().Translate({0, 2, 0});
+                           },
+                           [](const glm::vec3& r, const glm::vec3& n) { return n.y < r.y + 1.9f; }},
+                      // Frozen and lifted, it stays where game code put it.
+                      Wake{
+                          "constraints",
+                          [](GameObject& o, RigidBody& b) {
+                            b.FreezeAll();
+                            o.transform().Translate({0, 3, 0});
+                          },
+                          [](const glm::vec3& r, const glm::vec3& n) { return n.y > r.y + 2.9f; }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(RestTest, AMovingBodyWakesARestingOneItHits) {
+  Load({Object("Ground", {0, -0.5f, 0}, {Box({40, 1, 40})}),
+        Object("Box", {0, 0.6f, 0}, {Body(false), Box(), Rec()}),
+        Object("Ram", {-6, 0.6f, 0}, {Body(true), Box(), Move({0, 0, 0})})});
+  StepPhysics(250);
+  const glm::vec3 rest = BoxPos();
+  Find("Ram").GetComponent<Mover>()->velocity = {6, 0, 0};
+  StepPhysics(100);
+  EXPECT_GT(BoxPos().x, rest.x + 1.0f) << "pushed along by the kinematic ram";
+  EXPECT_GE(Count("Box", "start"), 2) << "ground, then the ram";
+}
+
+TEST_F(RestTest, ASwitchedOffGroundLetsTheBoxFallAndCatchesItWhenBackOn) {
+  Load({Object("Ground", {0, -0.5f, 0}, {Box({20, 1, 20})}),
+        Object("Floor", {0, -10.5f, 0}, {Box({20, 1, 20})}),
+        Object("Box", {0, 0.6f, 0}, {Body(false), Box(), Rec()})});
+  StepPhysics(250);
+  Find("Ground").SetActive(false);
+  StepPhysics(25);
+  EXPECT_LT(BoxPos().y, 0.0f) << "nothing under it any more";
+  Find("Ground").SetActive(true);
+  Find("Box").transform().SetPosition({0, 0.6f, 0});
+  Find("Box").GetComponent<RigidBody>()->SetVelocity({0, 0, 0});
+  StepPhysics(150);
+  EXPECT_NEAR(BoxPos().y, 0.5f, 0.05f) << "the ground is back";
+}
+
+TEST_F(RestTest, ASwitchedOffColliderIsOutUntilSwitchedOnAgain) {
+  Load({Object("Ground", {0, -0.5f, 0}, {Box({20, 1, 20})}),
+        Object("Box", {0, 3, 0}, {Body(false), Box(), Rec()})});
+  auto* ground = Find("Ground").GetComponent<BoxCollider>();
+  ground->SetEnabled(false);
+  StepPhysics(50);
+  EXPECT_LT(BoxPos().y, -1.0f);
+  EXPECT_EQ(Count("Box", "start"), 0);
+  ground->SetEnabled(true);
+  Find("Box").transform().SetPosition({0, 3, 0});
+  Find("Box").GetComponent<RigidBody>()->SetVelocity({0, 0, 0});
+  StepPhysics(100);
+  EXPECT_NEAR(BoxPos().y, 0.5f, 0.05f);
+  EXPECT_EQ(Count("Box", "start"), 1);
+}
+
+TEST_F(RestTest, ATriggerThatAppearsAroundARestingBodyReportsIt) {
+  Load({Object("Ground", {0, -0.5f, 0}, {Box({20, 1, 20})}),
+        Object("Box", {0, 0.6f, 0}, {Body(false), Box(), Rec()}),
+        Object("Zone", {0, 0.5f, 0}, {Box({3, 3, 3}, true), Rec()}, {{"active", false}})});
+  StepPhysics(250);
+  Find("Zone").SetActive(true);
+  StepPhysics(2);
+  EXPECT_EQ(Count("Zone", "enter"), 1) << Dump(Events());
+  EXPECT_EQ(Count("Box", "enter"), 1);
+}
+
+}  // namespace
+}  // namespace hd::test
