@@ -2,6 +2,7 @@
 // The root of an interface: its rectangle is the whole screen, measured in units of a
 // portrait reference resolution, so a layout made for 1080x1920 fits any window.
 #include <cstdint>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/reflect.h"
@@ -19,8 +20,15 @@ class Canvas : public Component {
         .Field("referenceHeight", &Canvas::referenceHeight)
         .Field("order", &Canvas::order);
   }
+  ~Canvas() override;
+  void OnAttached() override;
+
   // Screen pixels per reference unit.
   float ScaleFor(float screen_w, float screen_h) const;
+
+  // Every canvas on an object, oldest first: the layout looks here instead of walking all
+  // the scene's objects, which run to thousands.
+  static const std::vector<Canvas*>& Attached();
 };
 
 }  // namespace hd

@@ -22,16 +22,17 @@ void Walk(GameObject& o, const glm::vec4& parent_ref, float scale, std::vector<U
 
 std::vector<UiElement> LayoutUi(const Engine& engine, glm::vec2 screen) {
   std::vector<std::pair<Canvas*, GameObject*>> canvases;
-  for (const auto& o : engine.objects()) {
-    if (o->destroyPending() || !o->activeInHierarchy()) continue;
-    auto* c = o->GetComponent<Canvas>();
-    if (!c || !c->enabled()) continue;
+  for (Canvas* c : Canvas::Attached()) {
+    GameObject& o = c->gameObject();
+    if (&o.engine() != &engine || o.destroyPending() || !o.activeInHierarchy()) continue;
+    // Only the first canvas of an object counts, as a search of its components would find.
+    if (!c->enabled() || o.GetComponent<Canvas>() != c) continue;
     // A canvas inside another canvas is laid out as part of its parent.
     bool nested = false;
-    for (Transform* p = o->transform().parent(); p; p = p->parent()) {
+    for (Transform* p = o.transform().parent(); p; p = p->parent()) {
       if (p->gameObject().GetComponent<Canvas>()) nested = true;
     }
-    if (!nested) canvases.emplace_back(c, o.get());
+    if (!nested) canvases.emplace_back(c, &o);
   }
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const auto& a, const auto& b) { return a.first->order < b.first->order; });

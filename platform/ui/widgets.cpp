@@ -7,6 +7,26 @@
 
 namespace hd {
 
+namespace {
+std::vector<Canvas*>& AttachedCanvases() {
+  static std::vector<Canvas*> all;
+  return all;
+}
+}  // namespace
+
+Canvas::~Canvas() {
+  auto& all = AttachedCanvases();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void Canvas::OnAttached() {
+  AttachedCanvases().push_back(this);
+}
+
+const std::vector<Canvas*>& Canvas::Attached() {
+  return AttachedCanvases();
+}
+
 float Canvas::ScaleFor(float screen_w, float screen_h) const {
   // The whole reference rectangle stays visible; the spare side grows.
   const float sx = screen_w / std::max(1.0f, referenceWidth);
