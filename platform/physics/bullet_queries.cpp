@@ -127,7 +127,7 @@ bool BulletScene::Raycast(const glm::vec3& origin, const glm::vec3& dir, float m
   if (!(len > 0.0f) || !std::isfinite(len) || !(max_distance > 0.0f)) return false;
   const float reach = std::min(max_distance, kLongestRay);
   const glm::vec3 unit = dir / len;
-  Sync();
+  Sync(false);  // a ray may hit any collider, however far from bodies
   world_->updateAabbs();
   const btVector3 from = ToBt(origin), to = ToBt(origin + unit * reach);
   ClosestRay ray(hit_triggers);

@@ -45,6 +45,13 @@ struct ColliderEntry {
   Participant tag;
   glm::vec3 pos{0.0f};  // pose last given to Bullet (Own)
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  // Own without a body: the pose seen at the last sync, which Bullet may not have yet while
+  // no body is near (see HoldOrPlace).
+  glm::vec3 seen_pos{0.0f};
+  glm::quat seen_rot{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 prev_pos{0.0f};        // seen at the sync before
+  bool moved = false;              // seen pose changed at this sync
+  float reach = 0.0f;              // radius of a sphere around the centre holding the shape
   std::uint64_t pose_version = 0;  // InBody: its transform's world version when last placed
   glm::vec3 pose_center{0.0f};
   BodyEntry* found_body = nullptr;  // FindBody's answer as of body_version
@@ -109,8 +116,12 @@ class BulletScene {
   // The component may have been switched on or off (its own switch or its object's).
   void ActivityChanged(const Component& c);
 
-  // Brings Bullet in line with the components' fields and transforms.
-  void Sync();
+  // Brings Bullet in line with the components' fields and transforms. With `hold_far`, a
+  // moving collider without a body keeps its old Bullet pose while no body could meet it
+  // this step; queries pass false so that they see every collider where it is.
+  void Sync(bool hold_far = true);
+  // Off: every collider is placed at every sync (tests compare both ways).
+  void SetHoldFar(bool on) { hold_far_ = on; }
   // One simulation step; dynamic bodies' poses go back to their objects.
   void Step(float dt);
   // Pairs touching now, sorted by key. A pair that was touching stays so while Bullet keeps
@@ -130,6 +141,9 @@ class BulletScene {
   void SyncBody(BodyEntry& b);
   void Detach(ColliderEntry& c);
   void WakeAround(const btCollisionObject& o);
+  void Place(ColliderEntry& c, const glm::vec3& p, const glm::quat& q);
+  void HoldOrPlace(bool hold);
+  bool BodyChangesShape() const;
   void Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* body, bool trigger);
   void RemoveFromWorld(BodyEntry& b);
   void Rebuild(BodyEntry& b);
@@ -152,6 +166,10 @@ class BulletScene {
   std::vector<BodyEntry*> live_bodies_;
   std::vector<ColliderEntry*> live_colliders_;
   bool live_unsorted_ = false;
+  // Own colliders without a body whose seen pose differs from Bullet's, in creation order.
+  std::vector<ColliderEntry*> unplaced_;
+  bool hold_far_ = true;
+  float last_dt_ = 0.02f;
   // Shapes a compound may still point at until the body is rebuilt.
   std::vector<std::unique_ptr<btCollisionShape>> graveyard_;
 };

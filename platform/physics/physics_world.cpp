@@ -97,6 +97,9 @@ std::int64_t PhysicsWorld::stepCount() const {
 std::size_t PhysicsWorld::touchingPairCount() const {
   return impl_->tracker.size();
 }
+void PhysicsWorld::SetHoldFarColliders(bool on) {
+  impl_->scene.SetHoldFar(on);
+}
 
 namespace {
 bool IsPhysics(Component& c) {
