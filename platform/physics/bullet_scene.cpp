@@ -208,6 +208,19 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
     Detach(c);
     return;
   }
+  BodyEntry* body = FindBody(c);
+  const bool trigger = col.isTrigger;
+  const std::uint64_t version = col.transform().worldVersion();
+  const glm::vec4 fields = col.ShapeFields();
+  // Nothing it depends on changed since the last sync left it in place: the usual case.
+  const bool placed = c.role == ColliderEntry::Role::InBody ||
+                      (c.body || (c.seen_pos == c.pos && c.seen_rot == c.rot));
+  if (c.role != ColliderEntry::Role::None && placed && body == c.body && trigger == c.trigger &&
+      version == c.seen_version && col.center == c.seen_center && fields == c.seen_fields)
+    return;
+  c.seen_version = version;
+  c.seen_center = col.center;
+  c.seen_fields = fields;
   if (!c.warned) {
     if (std::string problem = col.ShapeProblem(); !problem.empty()) {
       LogWarning(TypeName(col) + " on '" + col.ObjectPath() + "': " + problem +
@@ -215,8 +228,6 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
       c.warned = true;
     }
   }
-  BodyEntry* body = FindBody(c);
-  const bool trigger = col.isTrigger;
   const auto role = trigger || !body ? ColliderEntry::Role::Own : ColliderEntry::Role::InBody;
   const ColliderShape shape = col.WorldShape();
   const bool reshaped = !c.has_shape || !(shape == c.shape_desc);

@@ -56,6 +56,10 @@ struct ColliderEntry {
   glm::vec3 pose_center{0.0f};
   BodyEntry* found_body = nullptr;  // FindBody's answer as of body_version
   std::uint64_t body_version = 0;
+  // What the last complete sync saw; when all of it is unchanged the sync has nothing to do.
+  std::uint64_t seen_version = 0;
+  glm::vec3 seen_center{0.0f};
+  glm::vec4 seen_fields{0.0f};
   int awake_steps = 0;  // Own: steps it stays awake for after appearing or moving
   bool warned = false;
   bool live = false;  // in the scene's list of colliders looked at each step
