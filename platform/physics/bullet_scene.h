@@ -97,6 +97,17 @@ struct Touch {
   glm::vec3 velocity{0.0f};  // lo's velocity minus hi's
 };
 
+// One pair's best contact point so far while touches are collected.
+struct TouchCandidate {
+  PairKey key;
+  float distance = 0.0f;
+  std::size_t order = 0;  // as found, for ties between equally deep points
+  ColliderEntry* lo = nullptr;
+  ColliderEntry* hi = nullptr;
+  const btManifoldPoint* point = nullptr;
+  bool swapped = false;  // lo is Bullet's second object
+};
+
 struct RayResult {
   ColliderEntry* collider = nullptr;
   glm::vec3 point{0.0f};
@@ -174,6 +185,7 @@ class BulletScene {
   std::vector<ColliderEntry*> unplaced_;
   bool hold_far_ = true;
   float last_dt_ = 0.02f;
+  mutable std::vector<TouchCandidate> candidates_;  // reused by CollectTouches
   // Shapes a compound may still point at until the body is rebuilt.
   std::vector<std::unique_ptr<btCollisionShape>> graveyard_;
 };
