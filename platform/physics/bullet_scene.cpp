@@ -448,6 +448,25 @@ void BulletScene::SyncBody(BodyEntry& b) {
   const bool same_mass = rb.mass == b.mass || (std::isnan(rb.mass) && std::isnan(b.mass));
   if (b.dirty || rb.isKinematic != b.kinematic || !same_mass) Rebuild(b);
   btRigidBody& r = *b.rb;
+  const std::uint64_t version = rb.transform().worldVersion();
+  // A resting body nobody moved, pushed or reconfigured has nothing to take in; its colliders
+  // are checked below like any body's.
+  bool still = !b.kinematic && !r.isActive() && version == b.seen_version && !rb.HasRequests() &&
+               rb.constraints == b.seen_constraints && rb.useGravity == b.seen_use_gravity &&
+               (rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0)) == b.body_gravity;
+  if (still) {
+    for (const ColliderEntry* ce : b.children) {
+      if (ce->collider->transform().worldVersion() != ce->pose_version ||
+          ce->collider->center != ce->pose_center) {
+        still = false;
+        break;
+      }
+    }
+  }
+  if (still) return;
+  b.seen_version = version;
+  b.seen_constraints = rb.constraints;
+  b.seen_use_gravity = rb.useGravity;
 
   // Game code may have moved the object: a kinematic body follows (Bullet derives its
   // velocity from the move), a dynamic one is put there keeping its velocity.

@@ -83,6 +83,10 @@ struct BodyEntry {
   btVector3 linear_factor{1, 1, 1};
   btVector3 angular_factor{1, 1, 1};
   btVector3 body_gravity{0, 0, 0};
+  // What the last sync of a resting body saw, so an untouched one can be passed over.
+  std::uint64_t seen_version = 0;
+  RigidBodyConstraints seen_constraints;
+  bool seen_use_gravity = true;
   bool warned = false;
   bool live = false;
 };
