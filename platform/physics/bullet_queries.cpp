@@ -62,7 +62,7 @@ ColliderEntry* BulletScene::Resolve(const Participant* p, int child, const btVec
   return b->children[0];
 }
 
-std::vector<Touch> BulletScene::CollectTouches(const PairTracker& tracker) const {
+void BulletScene::CollectTouches(const PairTracker& tracker, std::vector<Touch>& touches) const {
   // Each pair is represented by its deepest point (the first one found among equals). A
   // manifold holds only a few points, so it keeps its own best per pair and the rest are
   // never converted.
@@ -101,7 +101,7 @@ std::vector<Touch> BulletScene::CollectTouches(const PairTracker& tracker) const
     if (x.distance != y.distance) return x.distance < y.distance;
     return x.order < y.order;
   });
-  std::vector<Touch> touches;
+  touches.clear();
   for (std::size_t i = 0; i < found.size();) {
     const TouchCandidate& best = found[i];
     std::size_t end = i;
@@ -116,7 +116,6 @@ std::vector<Touch> BulletScene::CollectTouches(const PairTracker& tracker) const
     }
     i = end;
   }
-  return touches;
 }
 bool BulletScene::Raycast(const glm::vec3& origin, const glm::vec3& dir, float max_distance,
                           bool hit_triggers, RayResult& out) {

@@ -145,7 +145,7 @@ class BulletScene {
   void Step(float dt);
   // Pairs touching now, sorted by key. A pair that was touching stays so while Bullet keeps
   // any contact point; a new one needs the shapes to meet.
-  std::vector<Touch> CollectTouches(const PairTracker& tracker) const;
+  void CollectTouches(const PairTracker& tracker, std::vector<Touch>& touches) const;
   bool Raycast(const glm::vec3& origin, const glm::vec3& dir, float max_distance, bool hit_triggers,
                RayResult& out);
 
