@@ -15,16 +15,6 @@ constexpr float kStartDistance = 0.0f;
 // Rays longer than this are cut to it.
 constexpr float kLongestRay = 1e6f;
 
-struct Candidate {
-  PairKey key;
-  float distance;
-  std::size_t order;  // as found, for ties: the sort then gives what a stable sort gives
-  ColliderEntry* lo;
-  ColliderEntry* hi;
-  glm::vec3 point;
-  glm::vec3 normal;
-};
-
 class ClosestRay : public btCollisionWorld::RayResultCallback {
  public:
   explicit ClosestRay(bool hit_triggers) : hit_triggers_(hit_triggers) {}
@@ -72,8 +62,13 @@ ColliderEntry* BulletScene::Resolve(const Participant* p, int child, const btVec
   return b->children[0];
 }
 
-std::vector<Touch> BulletScene::CollectTouches(const PairTracker& tracker) const {
-  std::vector<Candidate> found;
+void BulletScene::CollectTouches(const PairTracker& tracker, std::vector<Touch>& touches) const {
+  // Each pair is represented by its deepest point (the first one found among equals). A
+  // manifold holds only a few points, so it keeps its own best per pair and the rest are
+  // never converted.
+  std::vector<TouchCandidate>& found = candidates_;
+  found.clear();
+  std::size_t order = 0;
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -81,53 +76,54 @@ std::vector<Touch> BulletScene::CollectTouches(const PairTracker& tracker) const
     if (n == 0) continue;
     const auto* p0 = static_cast<const Participant*>(m->getBody0()->getUserPointer());
     const auto* p1 = static_cast<const Participant*>(m->getBody1()->getUserPointer());
+    const std::size_t first = found.size();
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       ColliderEntry* a = Resolve(p0, pt.m_index0, pt.getPositionWorldOnA());
       ColliderEntry* b = Resolve(p1, pt.m_index1, pt.getPositionWorldOnB());
       if (!a || !b || a == b) continue;
-      // Bullet's normal points from b toward a.
-      glm::vec3 normal = ToGlm(pt.m_normalWorldOnB);
-      if (a->seq > b->seq) {
-        std::swap(a, b);
-        normal = -normal;
+      const bool swapped = a->seq > b->seq;
+      if (swapped) std::swap(a, b);
+      const PairKey key{a->seq, b->seq, a->trigger || b->trigger};
+      const float distance = pt.getDistance();
+      auto same = std::find_if(found.begin() + static_cast<std::ptrdiff_t>(first), found.end(),
+                               [&](const TouchCandidate& c) { return c.key == key; });
+      if (same == found.end()) {
+        found.push_back({key, distance, order, a, b, &pt, swapped});
+      } else if (distance < same->distance) {
+        *same = {key, distance, order, a, b, &pt, swapped};
       }
-      const glm::vec3 point = ToGlm((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      found.push_back({{a->seq, b->seq, a->trigger || b->trigger},
-                       pt.getDistance(),
-                       found.size(),
-                       a,
-                       b,
-                       point,
-                       normal});
+      ++order;
     }
   }
-  std::sort(found.begin(), found.end(), [](const Candidate& x, const Candidate& y) {
+  std::sort(found.begin(), found.end(), [](const TouchCandidate& x, const TouchCandidate& y) {
     if (x.key != y.key) return x.key < y.key;
     if (x.distance != y.distance) return x.distance < y.distance;
     return x.order < y.order;
   });
-  std::vector<Touch> touches;
+  touches.clear();
   for (std::size_t i = 0; i < found.size();) {
-    const Candidate& best = found[i];  // deepest point of the pair
+    const TouchCandidate& best = found[i];
     std::size_t end = i;
     while (end < found.size() && found[end].key == best.key) ++end;
     if (best.distance <= kStartDistance || tracker.WasTouching(best.key)) {
-      touches.push_back({best.key, best.lo, best.hi, best.point, best.normal,
+      const btManifoldPoint& pt = *best.point;
+      // Bullet's normal points from its second object toward its first.
+      const glm::vec3 normal = ToGlm(pt.m_normalWorldOnB);
+      const glm::vec3 point = ToGlm((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      touches.push_back({best.key, best.lo, best.hi, point, best.swapped ? -normal : normal,
                          Velocity(*best.lo) - Velocity(*best.hi)});
     }
     i = end;
   }
-  return touches;
 }
-
 bool BulletScene::Raycast(const glm::vec3& origin, const glm::vec3& dir, float max_distance,
                           bool hit_triggers, RayResult& out) {
   const float len = glm::length(dir);
   if (!(len > 0.0f) || !std::isfinite(len) || !(max_distance > 0.0f)) return false;
   const float reach = std::min(max_distance, kLongestRay);
   const glm::vec3 unit = dir / len;
-  Sync();
+  Sync(false);  // a ray may hit any collider, however far from bodies
   world_->updateAabbs();
   const btVector3 from = ToBt(origin), to = ToBt(origin + unit * reach);
   ClosestRay ray(hit_triggers);

@@ -156,7 +156,7 @@ void BulletScene::Remove(Component& c) {
 
 // ---------------------------------------------------------------- sync
 
-void BulletScene::Sync() {
+void BulletScene::Sync(bool hold_far) {
   world_->setGravity(ToBt(gravity_));
   if (live_unsorted_) {
     SortBySeq(live_bodies_);
@@ -165,6 +165,7 @@ void BulletScene::Sync() {
   }
   for (BodyEntry* b : live_bodies_) SyncBodyActivity(*b);
   for (ColliderEntry* c : live_colliders_) SyncCollider(*c);
+  HoldOrPlace(hold_far && hold_far_);
   for (BodyEntry* b : live_bodies_) SyncBody(*b);
   for (ColliderEntry* c : live_colliders_) SyncColliderActivity(*c);
   graveyard_.clear();
@@ -207,6 +208,19 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
     Detach(c);
     return;
   }
+  BodyEntry* body = FindBody(c);
+  const bool trigger = col.isTrigger;
+  const std::uint64_t version = col.transform().worldVersion();
+  const glm::vec4 fields = col.ShapeFields();
+  // Nothing it depends on changed since the last sync left it in place: the usual case.
+  const bool placed = c.role == ColliderEntry::Role::InBody ||
+                      (c.body || (c.seen_pos == c.pos && c.seen_rot == c.rot));
+  if (c.role != ColliderEntry::Role::None && placed && body == c.body && trigger == c.trigger &&
+      version == c.seen_version && col.center == c.seen_center && fields == c.seen_fields)
+    return;
+  c.seen_version = version;
+  c.seen_center = col.center;
+  c.seen_fields = fields;
   if (!c.warned) {
     if (std::string problem = col.ShapeProblem(); !problem.empty()) {
       LogWarning(TypeName(col) + " on '" + col.ObjectPath() + "': " + problem +
@@ -214,8 +228,6 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
       c.warned = true;
     }
   }
-  BodyEntry* body = FindBody(c);
-  const bool trigger = col.isTrigger;
   const auto role = trigger || !body ? ColliderEntry::Role::Own : ColliderEntry::Role::InBody;
   const ColliderShape shape = col.WorldShape();
   const bool reshaped = !c.has_shape || !(shape == c.shape_desc);
@@ -224,6 +236,10 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
     if (reshaped) {
       if (c.shape) graveyard_.push_back(std::move(c.shape));
       c.shape = MakeShape(shape);
+      btVector3 sphere_center;
+      btScalar sphere_radius = 0.0f;
+      c.shape->getBoundingSphere(sphere_center, sphere_radius);
+      c.reach = sphere_radius + sphere_center.length();
       c.shape_desc = shape;
       c.has_shape = true;
     }
@@ -233,17 +249,32 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
   if (role == ColliderEntry::Role::Own) {
     const glm::vec3 p = col.worldCenter();
     const glm::quat q = col.worldRotation();
-    if (p != c.pos || q != c.rot) {
-      const bool carried = c.body != nullptr;  // a carried one moves with an awake body
-      if (!carried) WakeAround(*c.object);
-      c.object->setWorldTransform(Pose(p, q));
-      c.pos = p;
-      c.rot = q;
-      c.awake_steps = 1;
-      world_->updateSingleAabb(c.object.get());
-      if (!carried) WakeAround(*c.object);
+    if (c.body) {  // a carried one moves with an awake body
+      if (p != c.pos || q != c.rot) {
+        c.object->setWorldTransform(Pose(p, q));
+        c.pos = p;
+        c.rot = q;
+        c.awake_steps = 1;
+        world_->updateSingleAabb(c.object.get());
+      }
+      return;
     }
+    c.moved = p != c.seen_pos || q != c.seen_rot;
+    c.prev_pos = c.seen_pos;
+    c.seen_pos = p;
+    c.seen_rot = q;
+    if (c.moved || p != c.pos || q != c.rot) unplaced_.push_back(&c);
   }
+}
+
+void BulletScene::Place(ColliderEntry& c, const glm::vec3& p, const glm::quat& q) {
+  WakeAround(*c.object);
+  c.object->setWorldTransform(Pose(p, q));
+  c.pos = p;
+  c.rot = q;
+  if (c.moved) c.awake_steps = 1;
+  world_->updateSingleAabb(c.object.get());
+  WakeAround(*c.object);
 }
 
 // Bullet skips a pair when both of its objects sleep. A collider of its own sleeps with its
@@ -311,6 +342,8 @@ void BulletScene::Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* 
   }
   c.pos = c.collider->worldCenter();
   c.rot = c.collider->worldRotation();
+  c.seen_pos = c.prev_pos = c.pos;
+  c.seen_rot = c.rot;
   c.object = std::make_unique<btCollisionObject>();
   c.object->setCollisionShape(c.shape.get());
   c.object->setWorldTransform(Pose(c.pos, c.rot));
@@ -415,6 +448,25 @@ void BulletScene::SyncBody(BodyEntry& b) {
   const bool same_mass = rb.mass == b.mass || (std::isnan(rb.mass) && std::isnan(b.mass));
   if (b.dirty || rb.isKinematic != b.kinematic || !same_mass) Rebuild(b);
   btRigidBody& r = *b.rb;
+  const std::uint64_t version = rb.transform().worldVersion();
+  // A resting body nobody moved, pushed or reconfigured has nothing to take in; its colliders
+  // are checked below like any body's.
+  bool still = !b.kinematic && !r.isActive() && version == b.seen_version && !rb.HasRequests() &&
+               rb.constraints == b.seen_constraints && rb.useGravity == b.seen_use_gravity &&
+               (rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0)) == b.body_gravity;
+  if (still) {
+    for (const ColliderEntry* ce : b.children) {
+      if (ce->collider->transform().worldVersion() != ce->pose_version ||
+          ce->collider->center != ce->pose_center) {
+        still = false;
+        break;
+      }
+    }
+  }
+  if (still) return;
+  b.seen_version = version;
+  b.seen_constraints = rb.constraints;
+  b.seen_use_gravity = rb.useGravity;
 
   // Game code may have moved the object: a kinematic body follows (Bullet derives its
   // velocity from the move), a dynamic one is put there keeping its velocity.
@@ -492,6 +544,7 @@ void BulletScene::SyncBody(BodyEntry& b) {
 // ---------------------------------------------------------------- step
 
 void BulletScene::Step(float dt) {
+  last_dt_ = dt;
   world_->stepSimulation(dt, 0);  // exactly one step of dt
   for (BodyEntry* b : live_bodies_) {
     if (!b->in_world) continue;

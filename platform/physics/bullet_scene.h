@@ -45,10 +45,21 @@ struct ColliderEntry {
   Participant tag;
   glm::vec3 pos{0.0f};  // pose last given to Bullet (Own)
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  // Own without a body: the pose seen at the last sync, which Bullet may not have yet while
+  // no body is near (see HoldOrPlace).
+  glm::vec3 seen_pos{0.0f};
+  glm::quat seen_rot{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 prev_pos{0.0f};        // seen at the sync before
+  bool moved = false;              // seen pose changed at this sync
+  float reach = 0.0f;              // radius of a sphere around the centre holding the shape
   std::uint64_t pose_version = 0;  // InBody: its transform's world version when last placed
   glm::vec3 pose_center{0.0f};
   BodyEntry* found_body = nullptr;  // FindBody's answer as of body_version
   std::uint64_t body_version = 0;
+  // What the last complete sync saw; when all of it is unchanged the sync has nothing to do.
+  std::uint64_t seen_version = 0;
+  glm::vec3 seen_center{0.0f};
+  glm::vec4 seen_fields{0.0f};
   int awake_steps = 0;  // Own: steps it stays awake for after appearing or moving
   bool warned = false;
   bool live = false;  // in the scene's list of colliders looked at each step
@@ -72,6 +83,10 @@ struct BodyEntry {
   btVector3 linear_factor{1, 1, 1};
   btVector3 angular_factor{1, 1, 1};
   btVector3 body_gravity{0, 0, 0};
+  // What the last sync of a resting body saw, so an untouched one can be passed over.
+  std::uint64_t seen_version = 0;
+  RigidBodyConstraints seen_constraints;
+  bool seen_use_gravity = true;
   bool warned = false;
   bool live = false;
 };
@@ -84,6 +99,17 @@ struct Touch {
   glm::vec3 point{0.0f};
   glm::vec3 normal{0.0f};    // from hi toward lo
   glm::vec3 velocity{0.0f};  // lo's velocity minus hi's
+};
+
+// One pair's best contact point so far while touches are collected.
+struct TouchCandidate {
+  PairKey key;
+  float distance = 0.0f;
+  std::size_t order = 0;  // as found, for ties between equally deep points
+  ColliderEntry* lo = nullptr;
+  ColliderEntry* hi = nullptr;
+  const btManifoldPoint* point = nullptr;
+  bool swapped = false;  // lo is Bullet's second object
 };
 
 struct RayResult {
@@ -109,13 +135,17 @@ class BulletScene {
   // The component may have been switched on or off (its own switch or its object's).
   void ActivityChanged(const Component& c);
 
-  // Brings Bullet in line with the components' fields and transforms.
-  void Sync();
+  // Brings Bullet in line with the components' fields and transforms. With `hold_far`, a
+  // moving collider without a body keeps its old Bullet pose while no body could meet it
+  // this step; queries pass false so that they see every collider where it is.
+  void Sync(bool hold_far = true);
+  // Off: every collider is placed at every sync (tests compare both ways).
+  void SetHoldFar(bool on) { hold_far_ = on; }
   // One simulation step; dynamic bodies' poses go back to their objects.
   void Step(float dt);
   // Pairs touching now, sorted by key. A pair that was touching stays so while Bullet keeps
   // any contact point; a new one needs the shapes to meet.
-  std::vector<Touch> CollectTouches(const PairTracker& tracker) const;
+  void CollectTouches(const PairTracker& tracker, std::vector<Touch>& touches) const;
   bool Raycast(const glm::vec3& origin, const glm::vec3& dir, float max_distance, bool hit_triggers,
                RayResult& out);
 
@@ -130,6 +160,9 @@ class BulletScene {
   void SyncBody(BodyEntry& b);
   void Detach(ColliderEntry& c);
   void WakeAround(const btCollisionObject& o);
+  void Place(ColliderEntry& c, const glm::vec3& p, const glm::quat& q);
+  void HoldOrPlace(bool hold);
+  bool BodyChangesShape() const;
   void Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* body, bool trigger);
   void RemoveFromWorld(BodyEntry& b);
   void Rebuild(BodyEntry& b);
@@ -152,6 +185,11 @@ class BulletScene {
   std::vector<BodyEntry*> live_bodies_;
   std::vector<ColliderEntry*> live_colliders_;
   bool live_unsorted_ = false;
+  // Own colliders without a body whose seen pose differs from Bullet's, in creation order.
+  std::vector<ColliderEntry*> unplaced_;
+  bool hold_far_ = true;
+  float last_dt_ = 0.02f;
+  mutable std::vector<TouchCandidate> candidates_;  // reused by CollectTouches
   // Shapes a compound may still point at until the body is rebuilt.
   std::vector<std::unique_ptr<btCollisionShape>> graveyard_;
 };

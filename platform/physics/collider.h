@@ -48,6 +48,8 @@ class Collider : public Component {
   virtual ColliderShape WorldShape() const = 0;
   // Empty when the fields describe a usable shape, else what is wrong with them.
   virtual std::string ShapeProblem() const = 0;
+  // The raw size fields, so that a sync can tell cheaply that nothing changed.
+  virtual glm::vec4 ShapeFields() const = 0;
   // "Root/Child" path of the object, for messages.
   std::string ObjectPath() const;
 
@@ -63,6 +65,7 @@ class BoxCollider : public Collider {
 
   ColliderShape WorldShape() const override;
   std::string ShapeProblem() const override;
+  glm::vec4 ShapeFields() const override { return {size, 0.0f}; }
 };
 
 // A cylinder with half-sphere caps along one local axis; `height` is the full length,
@@ -80,6 +83,9 @@ class CapsuleCollider : public Collider {
 
   ColliderShape WorldShape() const override;
   std::string ShapeProblem() const override;
+  glm::vec4 ShapeFields() const override {
+    return {radius, height, static_cast<float>(direction), 1.0f};
+  }
 };
 
 }  // namespace hd

@@ -80,6 +80,10 @@ struct PhysicsWorld::Impl {
   physics::PairTracker tracker;
   std::uint64_t next_seq = 1;
   std::int64_t steps = 0;
+  // Per-step buffers, kept to save their allocations.
+  std::vector<physics::Touch> touches;
+  std::vector<physics::PairKey> keys;
+  std::vector<PendingEvent> events;
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
@@ -96,6 +100,9 @@ std::int64_t PhysicsWorld::stepCount() const {
 }
 std::size_t PhysicsWorld::touchingPairCount() const {
   return impl_->tracker.size();
+}
+void PhysicsWorld::SetHoldFarColliders(bool on) {
+  impl_->scene.SetHoldFar(on);
 }
 
 namespace {
@@ -125,15 +132,18 @@ void PhysicsWorld::PhysicsStep(float dt) {
   impl_->scene.Step(dt);
   ++impl_->steps;
 
-  const std::vector<physics::Touch> touches = impl_->scene.CollectTouches(impl_->tracker);
-  std::vector<physics::PairKey> keys;
-  keys.reserve(touches.size());
+  std::vector<physics::Touch>& touches = impl_->touches;
+  impl_->scene.CollectTouches(impl_->tracker, touches);
+  std::vector<physics::PairKey>& keys = impl_->keys;
+  keys.clear();
   for (const auto& t : touches) keys.push_back(t.key);
   const auto fired = impl_->tracker.Update(keys);
 
   // Everything is read out before any handler runs, so handlers see one consistent step.
+  // Handlers never start a physics step, so the buffer is not in use while they run.
   std::vector<PendingEvent> events;
-  events.reserve(fired.size());
+  events.swap(impl_->events);
+  events.clear();
   for (const auto& f : fired) {
     const physics::Touch& t = touches[f.index];
     auto side = [](const physics::ColliderEntry& c, const glm::vec3& v) {
@@ -151,6 +161,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
       DeliverContact(e.hi, e.lo, e, -1.0f);
     }
   }
+  events.swap(impl_->events);
 }
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float max_distance,

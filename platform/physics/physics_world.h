@@ -55,6 +55,9 @@ class PhysicsWorld : public EngineSystem {
   std::int64_t stepCount() const;
   // Pairs touching after the last step (for tests and tools).
   std::size_t touchingPairCount() const;
+  // On (the default), colliders without a body keep their old pose in the simulation while
+  // no body is near enough to meet them this step; the events are the same either way.
+  void SetHoldFarColliders(bool on);
 
   // ---- EngineSystem ----
   void ComponentAdded(Component& c) override;

@@ -55,6 +55,7 @@ class RigidBody : public Component {
 
   // ---- physics world plumbing ----
   glm::vec3 TakePendingForce();
+  bool HasRequests() const { return velocity_requested_ || pending_force_ != glm::vec3(0.0f); }
   bool TakeVelocityRequest(glm::vec3& linear, glm::vec3& angular);
   void StoreSimulatedVelocity(const glm::vec3& linear, const glm::vec3& angular);
 

@@ -69,13 +69,26 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            [](const glm::vec3& r, const glm::vec3& n) { return n.y < r.y + 1.9f; }},
                       // Frozen and lifted, it stays where game code put it.
+                      Wake{"constraints",
+                           [](GameObject& o, RigidBody& b) {
+                             b.FreezeAll();
+                             o.transform().Translate({0, 3, 0});
+                           },
+                           [](const glm::vec3& r, const glm::vec3& n) { return n.y > r.y + 2.9f; }},
+                      // Gravity turned round for the whole world pulls it up.
+                      Wake{"gravity",
+                           [](GameObject&, RigidBody& b) {
+                             b.engine().FindSystem<PhysicsWorld>()->SetGravity({0, 9.81f, 0});
+                           },
+                           [](const glm::vec3& r, const glm::vec3& n) { return n.y > r.y + 0.1f; }},
+                      // Its shape moved down into the ground by its centre alone: the ground
+                      // pushes it out.
                       Wake{
-                          "constraints",
-                          [](GameObject& o, RigidBody& b) {
-                            b.FreezeAll();
-                            o.transform().Translate({0, 3, 0});
+                          "center",
+                          [](GameObject& o, RigidBody&) {
+                            o.GetComponent<Collider>()->center = {0, -0.8f, 0};
                           },
-                          [](const glm::vec3& r, const glm::vec3& n) { return n.y > r.y + 2.9f; }}),
+                          [](const glm::vec3& r, const glm::vec3& n) { return n.y > r.y + 0.3f; }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(RestTest, AMovingBodyWakesARestingOneItHits) {
