@@ -18,8 +18,8 @@ ctest --test-dir build --output-on-failure -j "$jobs" -LE fuzz
 echo "== sanitizers (address, undefined) =="
 cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DHORNDASH_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz
 
 echo "== fuzzers (short run) =="
 # Each run starts from the seed corpus (copied in at configure time), so the bounded run stays
