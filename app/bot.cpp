@@ -284,7 +284,7 @@ void Bot::BeforeFrame() {
   if (Shown(tap_) && options_.tap_rate > 0.0) {
     if (fight_rate_ == 0.0) {
       // A person taps a little faster or slower from one fight to the next.
-      std::uniform_real_distribution<double> form(0.85, 1.15);
+      std::uniform_real_distribution<double> form(0.7, 1.3);
       fight_rate_ = options_.tap_rate * form(rng_);
       next_tap_ = now;  // no catch-up burst from the last fight's schedule
     }

@@ -72,5 +72,25 @@ TEST_F(BullTest, TheLevelSetUpFindsTheFighterInThePlacedFightFinish) {
   EXPECT_NE(line->transform().GetChild(0), nullptr) << "the walk target";
 }
 
+// Wherever the bull ran, it stops somewhere on the fighter's way in, so the contest starts; a
+// fighter that walks past it would leave the level with no end.
+TEST_F(BullTest, TheShippedFighterReachesTheBullFromEveryLane) {
+  for (const float lane : {-3.0f, -1.5f, 0.0f, 1.5f, 3.0f}) {
+    Load({Copy("onfight_finish", "Fight", {0, 0, 20})});
+    Steer().SetValue(lane);
+    StartRun();
+    Fighter* fighter = nullptr;
+    for (int step = 0; step < 1000 && !(fighter && fighter->stopped()); ++step) {
+      StepPhysics();
+      if (!fighter) {
+        if (GameObject* f = engine().FindActiveByName("Fighter"))
+          fighter = f->GetComponent<Fighter>();
+      }
+    }
+    ASSERT_NE(fighter, nullptr) << "lane " << lane << ": the bull never reached the middle point";
+    EXPECT_TRUE(fighter->stopped()) << "lane " << lane << ": the fighter never touched the bull";
+  }
+}
+
 }  // namespace
 }  // namespace hd::game
