@@ -71,7 +71,10 @@ MoveAsideResult MoveAside(const fs::path& path, std::chrono::system_clock::time_
   fs::path target;
   for (int n = 1;; ++n) {
     std::string name = base;
-    if (n > 1) name += "-" + std::to_string(n);
+    if (n > 1) {
+      name += '-';
+      name += std::to_string(n);
+    }
     target = path.parent_path() / name;
     if (!Taken(target)) break;
     if (n == 1000) return {{}, "no free name beside it"};

@@ -95,7 +95,12 @@ bool ProfileStore::Commit() {
     for (const std::string& key : pending_) rows.emplace_back(key, values_.find(key)->second);
     error = profile_db::WriteRows(db_.get(), rows);
   }
-  const std::string where = path_.empty() ? "in memory" : "\"" + path_.string() + "\"";
+  std::string where = "in memory";
+  if (!path_.empty()) {
+    where = '"';
+    where += path_.string();
+    where += '"';
+  }
   if (error.empty()) {
     pending_.clear();
     if (!last_commit_error_.empty()) LogInfo("profile " + where + " saved again");

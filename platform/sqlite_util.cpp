@@ -65,7 +65,10 @@ SqlitePtr Connect(const std::string& name, int flags, std::string* error) {
 }
 
 std::string Quoted(const std::filesystem::path& p) {
-  return "\"" + p.string() + "\"";
+  std::string out = "\"";
+  out += p.string();
+  out += '"';
+  return out;
 }
 
 std::string PrepareFilePath(const std::filesystem::path& path, const std::string& what) {

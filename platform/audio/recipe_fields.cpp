@@ -31,7 +31,10 @@ std::string FormatNumber(double v) {
 }
 
 std::string Quote(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
+  std::string out = "\"";
+  out.append(s);
+  out += '"';
+  return out;
 }
 
 std::string Range::Text() const {
