@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/profile_database.h"
 #include "platform/profile_rows.h"
+#include "platform/sqlite_util.h"
 
 namespace hd {
 
@@ -95,12 +96,7 @@ bool ProfileStore::Commit() {
     for (const std::string& key : pending_) rows.emplace_back(key, values_.find(key)->second);
     error = profile_db::WriteRows(db_.get(), rows);
   }
-  std::string where = "in memory";
-  if (!path_.empty()) {
-    where = '"';
-    where += path_.string();
-    where += '"';
-  }
+  const std::string where = path_.empty() ? "in memory" : sqlite_util::Quoted(path_);
   if (error.empty()) {
     pending_.clear();
     if (!last_commit_error_.empty()) LogInfo("profile " + where + " saved again");
