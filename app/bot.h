@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/bounds.h"
-#include "platform/object.h"
+#include "platform/core/bounds.h"
+#include "platform/core/object.h"
 
 namespace hd {
 class Engine;

@@ -9,8 +9,8 @@
 #include "game/level_manager.h"
 #include "game/shop.h"
 #include "game/vocab.h"
-#include "platform/engine.h"
-#include "platform/scene_builder.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_builder.h"
 
 namespace hd::app {
 

@@ -7,7 +7,7 @@
 
 #include "app/bot.h"
 #include "app/memory_use.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/services/service_hub.h"
 #include "platform/window/ad_screen.h"
 #include "platform/ui/ui_input.h"

@@ -1,8 +1,8 @@
 #include "game/audio_manager.h"
 
 #include "game/vocab.h"
-#include "platform/engine.h"
-#include "platform/profile_store.h"
+#include "platform/core/engine.h"
+#include "platform/profile/profile_store.h"
 
 namespace hd::game {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_source.h"
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd::game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A wall of loose pieces that always gives way: when the bull runs into it the pieces are set
 // free where they stand and the wall object itself goes.
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd::game {
 

@@ -2,8 +2,8 @@
 // A box on the course. Its trigger volume sits on the box body; a hit costs the bull
 // `_hurdlePower`, and the box is knocked down the track while the bull has more than 2 left,
 // otherwise the run ends against it.
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd::game {
 

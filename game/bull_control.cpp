@@ -7,9 +7,9 @@
 #include "game/level_manager.h"
 #include "game/move_math.h"
 #include "game/vocab.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/profile_store.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/profile/profile_store.h"
 #include "platform/render/outline.h"
 #include "platform/ui/text.h"
 

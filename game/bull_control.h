@@ -6,9 +6,9 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/anim/animator.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"

@@ -7,10 +7,10 @@
 #include "game/camera_follow.h"
 #include "game/game_manager.h"
 #include "game/vocab.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
-#include "platform/profile_store.h"
+#include "platform/profile/profile_store.h"
 
 namespace hd::game {
 

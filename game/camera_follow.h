@@ -3,9 +3,9 @@
 // fight or barrier framing at the finish.
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
-#include "platform/transform.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
+#include "platform/core/transform.h"
 
 namespace hd::game {
 

@@ -1,6 +1,6 @@
 #include "game/camera_shake.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace hd::game {
 

@@ -2,9 +2,9 @@
 // Shakes the camera for a while when the run ends, then puts it back and switches itself off.
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
-#include "platform/transform.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
+#include "platform/core/transform.h"
 
 namespace hd::game {
 

@@ -1,6 +1,6 @@
 #include "game/destroy_particle.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace hd::game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Clears a short-lived effect object away 5 s after it first becomes active.
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd::game {
 

@@ -2,9 +2,9 @@
 // A roadside enemy. A patrolling one walks sideways between "leftright" markers, pausing at
 // each before it turns back. When the bull runs into it, it becomes a loose body thrown far
 // down the track and the bull loses 10 power; with 5 or less left the run ends.
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/anim/animator.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd::game {
 

@@ -3,7 +3,7 @@
 #include "game/bull_control.h"
 #include "game/run_steps.h"
 #include "game/vocab.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 
 namespace hd::game {

@@ -2,8 +2,8 @@
 // A fence on the course: a trigger volume whose first child is the broken fence, kept hidden.
 // A hit costs the bull `_hurdlePower`; with more than 5 left the fence breaks, otherwise the
 // run ends against it.
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd::game {
 

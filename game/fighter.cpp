@@ -4,9 +4,9 @@
 #include "game/bull_control.h"
 #include "game/game_manager.h"
 #include "game/move_math.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "game/vocab.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact.h"
 

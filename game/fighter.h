@@ -2,10 +2,10 @@
 // The final fighter: walks up to the bull standing at the finish, starts the tap contest on
 // touching it, drains the bull's fighting power while they touch, and carries out the bull's
 // defeat. The player's half of the contest is the game manager's "TapTap" command.
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/reflect.h"
-#include "platform/transform.h"
+#include "platform/anim/animator.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
+#include "platform/core/transform.h"
 #include "platform/ui/image.h"
 
 namespace hd::game {

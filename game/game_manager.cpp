@@ -7,9 +7,9 @@
 #include "game/level_manager.h"
 #include "game/vocab.h"
 #include "game/weapon_caches.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/physics/collider.h"
-#include "platform/profile_store.h"
+#include "platform/profile/profile_store.h"
 #include "platform/services/service_hub.h"
 
 namespace hd::game {

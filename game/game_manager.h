@@ -5,9 +5,9 @@
 #include <string>
 
 #include "game/fighter.h"
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/anim/animator.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 #include "platform/services/analytics_client.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"

@@ -18,7 +18,7 @@
 #include "game/start_scene.h"
 #include "game/ui_close.h"
 #include "game/weapon_caches.h"
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 
 namespace hd::game {
 

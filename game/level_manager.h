@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
-#include "platform/template.h"
-#include "platform/transform.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
+#include "platform/core/template.h"
+#include "platform/core/transform.h"
 
 namespace hd::game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The horn outline that switches itself off: every switch-on shows it for 0.2 s. A flash
 // that arrives while it is still on only changes the colour; it does not extend the time.
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 #include "platform/render/outline.h"
 
 namespace hd::game {

@@ -1,7 +1,7 @@
 #include "game/props_force.h"
 
 #include "game/run_steps.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/physics/contact.h"
 #include "platform/physics/rigid_body.h"
 

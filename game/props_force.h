@@ -1,8 +1,8 @@
 #pragma once
 // A loose prop by the track: every touch of the bull shoves it down the track, and it is
 // cleared away 3 s after the first one.
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd::game {
 

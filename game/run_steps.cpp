@@ -5,10 +5,10 @@
 #include "game/camera_follow.h"
 #include "game/game_manager.h"
 #include "game/vocab.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/profile_store.h"
+#include "platform/profile/profile_store.h"
 #include "platform/services/service_hub.h"
 
 namespace hd::game::run {

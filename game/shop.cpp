@@ -3,9 +3,9 @@
 #include <string>
 
 #include "game/vocab.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/profile_store.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/profile/profile_store.h"
 
 namespace hd::game {
 

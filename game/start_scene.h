@@ -1,8 +1,8 @@
 #pragma once
 // The boot scene's behaviour: writes the profile defaults that are missing, then hands over to
 // the scene that follows the boot scene in the build order.
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd::game {
 

@@ -1,6 +1,6 @@
 #include "game/ui_close.h"
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 
 namespace hd::game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Lets a panel's own buttons close it: nothing in the game flow hides the rate panel.
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd::game {
 

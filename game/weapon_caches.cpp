@@ -6,9 +6,9 @@
 #include "game/bull_control.h"
 #include "game/game_manager.h"
 #include "game/vocab.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/profile_store.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/profile/profile_store.h"
 
 namespace hd::game {
 

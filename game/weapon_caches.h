@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 

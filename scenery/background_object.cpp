@@ -1,7 +1,7 @@
 #include "scenery/background_object.h"
 
-#include "platform/engine.h"
-#include "platform/transform.h"
+#include "platform/core/engine.h"
+#include "platform/core/transform.h"
 
 namespace hd::scenery {
 

@@ -3,8 +3,8 @@
 // turns at the end of every leg for as long as the scene lasts.
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd::scenery {
 

@@ -4,9 +4,9 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 

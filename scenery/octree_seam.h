@@ -5,8 +5,8 @@
 
 #include "octree/geometry.h"
 #include "octree/log.h"
-#include "platform/debug_draw.h"
-#include "platform/log.h"
+#include "platform/render/debug_draw.h"
+#include "platform/core/log.h"
 #include "platform/render/axis_box.h"
 
 namespace hd::scenery {

@@ -1,6 +1,6 @@
 #include "scenery/scenery_types.h"
 
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 #include "scenery/background_object.h"
 #include "scenery/fogchange.h"
 #include "scenery/octree_seam.h"

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/debug_draw.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/render/debug_draw.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/transform.h"
+#include "platform/core/transform.h"
 #include "scenery/octree_seam.h"
 
 namespace hd::scenery {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "octree/bounds_octree.h"
-#include "platform/component.h"
-#include "platform/curve.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/time/curve.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 #include "platform/render/axis_box.h"
-#include "platform/template.h"
+#include "platform/core/template.h"
 
 namespace hd {
 class GameObject;

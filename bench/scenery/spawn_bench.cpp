@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/platform_types.h"
+#include "platform/core/engine.h"
+#include "platform/core/platform_types.h"
 #include "platform/window/presentation.h"
 #include "scenery/scenery_types.h"
 #include "scenery/spawn_by_octree.h"

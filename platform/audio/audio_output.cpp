@@ -5,7 +5,7 @@
 
 #include "platform/audio/openal_output.h"
 #include "platform/audio/silent_output.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace hd {
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_recipe.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace hd {
 namespace {

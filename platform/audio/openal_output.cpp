@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace hd {
 namespace {

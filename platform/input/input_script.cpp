@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_layout.h"
 

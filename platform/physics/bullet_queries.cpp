@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/bullet_scene.h"
 

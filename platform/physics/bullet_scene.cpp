@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/game_object.h"
-#include "platform/log.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/physics/bullet_convert.h"
-#include "platform/reflect.h"
-#include "platform/transform.h"
+#include "platform/core/reflect.h"
+#include "platform/core/transform.h"
 
 namespace hd::physics {
 

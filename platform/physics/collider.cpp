@@ -4,9 +4,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/transform.h"
+#include "platform/core/transform.h"
 
 namespace hd {
 

@@ -9,9 +9,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/bounds.h"
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/bounds.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd {
 

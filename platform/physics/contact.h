@@ -2,8 +2,8 @@
 // What a behaviour learns about a touch between two solid colliders.
 #include <glm/glm.hpp>
 
-#include "platform/game_object.h"
-#include "platform/object.h"
+#include "platform/core/game_object.h"
+#include "platform/core/object.h"
 #include "platform/physics/collider.h"
 
 namespace hd {

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/bullet_scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact.h"
 #include "platform/physics/pair_tracker.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 
 namespace hd {
 

@@ -20,8 +20,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
 
 namespace hd {
 

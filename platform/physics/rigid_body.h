@@ -4,8 +4,8 @@
 // it its shape. Fields may be written directly; the physics world reads them every step.
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd {
 

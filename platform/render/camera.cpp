@@ -2,10 +2,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/render/view_cull.h"
-#include "platform/transform.h"
+#include "platform/core/transform.h"
 
 namespace hd {
 

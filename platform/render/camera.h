@@ -4,8 +4,8 @@
 #include <array>
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd {
 

@@ -2,8 +2,8 @@
 // The scene's directional light: it shines along its object's forward axis.
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd {
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "platform/debug_draw.h"
-#include "platform/engine.h"
+#include "platform/render/debug_draw.h"
+#include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_program.h"
 

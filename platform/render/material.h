@@ -4,8 +4,8 @@
 // change of its colour shows on all of them.
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd {
 

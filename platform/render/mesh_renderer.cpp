@@ -1,8 +1,8 @@
 #include "platform/render/mesh_renderer.h"
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/render/view_cull.h"
-#include "platform/transform.h"
+#include "platform/core/transform.h"
 
 namespace hd {
 

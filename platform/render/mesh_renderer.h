@@ -3,9 +3,9 @@
 #include <glm/glm.hpp>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 #include "platform/render/axis_box.h"
 #include "platform/render/material.h"
 #include "platform/render/primitive.h"

@@ -1,7 +1,7 @@
 #include "platform/render/render_settings.h"
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 
 namespace hd {
 

@@ -2,8 +2,8 @@
 // Scene-wide look: ambient light and linear fog. One per scene; the first active one counts.
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd {
 

@@ -1,6 +1,6 @@
 #include "platform/render/renderer.h"
 
-#include "platform/debug_draw.h"
+#include "platform/render/debug_draw.h"
 #include "platform/render/line_pass.h"
 #include "platform/render/scene_pass.h"
 #include "platform/render/ui_pass.h"

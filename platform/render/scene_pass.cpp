@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/light.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/render/gl_program.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"

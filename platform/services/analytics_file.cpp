@@ -7,9 +7,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/log.h"
-#include "platform/profile_path.h"
-#include "platform/sqlite_util.h"
+#include "platform/core/log.h"
+#include "platform/profile/profile_path.h"
+#include "platform/profile/sqlite_util.h"
 
 namespace hd::analytics_db {
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/profile_store.h"
+#include "platform/profile/profile_store.h"
 
 namespace hd::analytics_db {
 

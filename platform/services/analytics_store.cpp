@@ -5,9 +5,9 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/services/analytics_file.h"
-#include "platform/sqlite_util.h"
+#include "platform/profile/sqlite_util.h"
 
 namespace hd {
 namespace fs = std::filesystem;

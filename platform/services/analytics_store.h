@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/profile_store.h"
+#include "platform/profile/profile_store.h"
 #include "platform/services/analytics_client.h"
 
 namespace hd {

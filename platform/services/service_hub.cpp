@@ -1,6 +1,6 @@
 #include "platform/services/service_hub.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/services/analytics_store.h"
 
 namespace hd {

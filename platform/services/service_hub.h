@@ -7,7 +7,7 @@
 // store page logs the address instead of starting a browser.
 #include <memory>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/services/ads.h"
 #include "platform/services/analytics_client.h"
 #include "platform/services/haptics.h"

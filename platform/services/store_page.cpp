@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/services/web_address.h"
 
 namespace hd {

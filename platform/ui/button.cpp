@@ -1,8 +1,8 @@
 #include "platform/ui/button.h"
 
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/transform.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/transform.h"
 
 namespace hd {
 

@@ -5,9 +5,9 @@
 // A press while not interactable, or while hidden, does nothing.
 #include <string>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
 #include "platform/ui/ui_codecs.h"
 
 namespace hd {

@@ -6,8 +6,8 @@
 #include <glm/glm.hpp>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 
 namespace hd {
 

@@ -3,7 +3,7 @@
 // string, a number, or null).
 #include <glm/glm.hpp>
 
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 
 namespace hd {
 

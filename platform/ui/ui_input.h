@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace hd {
 

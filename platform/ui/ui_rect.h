@@ -6,8 +6,8 @@
 // the anchor plus `position`; where they differ it spans the anchors, grown by `size`.
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/reflect.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
 #include "platform/ui/ui_codecs.h"
 
 namespace hd {

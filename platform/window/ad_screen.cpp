@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/reflect.h"
-#include "platform/transform.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflect.h"
+#include "platform/core/transform.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"

@@ -2,7 +2,7 @@
 // The windowed game's advert screen: a full-screen house advert built from interface widgets
 // on a canvas above everything else, kept across scene loads. Its close button appears
 // close_after_seconds (engine time) after it opens; until then the cover swallows every touch.
-#include "platform/object.h"
+#include "platform/core/object.h"
 #include "platform/services/ads.h"
 
 namespace hd {

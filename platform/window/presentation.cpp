@@ -1,7 +1,7 @@
 #include "platform/window/presentation.h"
 
-#include "platform/animator.h"
-#include "platform/reflect.h"
+#include "platform/anim/animator.h"
+#include "platform/core/reflect.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <iostream>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_input.h"
 #include "platform/window/gl_surface.h"

@@ -10,11 +10,11 @@
 #include "game/game_types.h"
 #include "game/level_manager.h"
 #include "platform/audio/clip_library.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/physics/physics_world.h"
-#include "platform/platform_types.h"
+#include "platform/core/platform_types.h"
 #include "platform/window/presentation.h"
-#include "platform/profile_store.h"
+#include "platform/profile/profile_store.h"
 #include "scenery/scenery_types.h"
 
 namespace hd::game::testing {

@@ -6,7 +6,7 @@
 #include "game/bull_control.h"
 #include "game/vocab.h"
 #include "game_fixture.h"
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 #include "platform/services/analytics_store.h"
 #include "platform/services/house_ads.h"
 #include "platform/services/service_hub.h"

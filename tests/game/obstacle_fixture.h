@@ -13,7 +13,7 @@
 #include "game/camera_follow.h"
 #include "game/vocab.h"
 #include "game_fixture.h"
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"

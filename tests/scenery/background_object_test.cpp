@@ -2,7 +2,7 @@
 // leg with a new speed.
 #include <gtest/gtest.h>
 
-#include "platform/transform.h"
+#include "platform/core/transform.h"
 #include "scenery/background_object.h"
 #include "scenery_fixture.h"
 

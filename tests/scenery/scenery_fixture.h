@@ -7,9 +7,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine.h"
-#include "platform/platform_types.h"
-#include "platform/profile_store.h"
+#include "platform/core/engine.h"
+#include "platform/core/platform_types.h"
+#include "platform/profile/profile_store.h"
 #include "platform/window/presentation.h"
 #include "scenery/scenery_types.h"
 

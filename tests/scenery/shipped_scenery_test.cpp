@@ -6,7 +6,7 @@
 
 #include "octree/geometry.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/transform.h"
+#include "platform/core/transform.h"
 #include "scenery/octree_seam.h"
 #include "scenery/spawn_by_octree.h"
 #include "scenery_fixture.h"

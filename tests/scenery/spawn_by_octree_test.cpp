@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "octree/geometry.h"
-#include "platform/debug_draw.h"
+#include "platform/render/debug_draw.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/transform.h"
+#include "platform/core/transform.h"
 #include "scenery/octree_seam.h"
 #include "scenery/spawn_by_octree.h"
 #include "scenery_fixture.h"

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "game/game_types.h"
-#include "platform/assets.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
-#include "platform/platform_types.h"
+#include "platform/core/platform_types.h"
 
 namespace {
 

@@ -1,0 +1,145 @@
+#include "platform/profile/profile_store.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+#include "platform/profile/profile_database.h"
+#include "platform/profile/profile_rows.h"
+#include "platform/profile/sqlite_util.h"
+
+namespace hd {
+
+void SqliteCloser::operator()(sqlite3* db) const {
+  sqlite3_close_v2(db);
+}
+
+ProfileStore::OpenResult ProfileStore::Open(const std::filesystem::path& path) {
+  profile_db::Opened opened = profile_db::OpenFile(path);
+  if (!opened.db) return {nullptr, std::move(opened.error)};
+  return {std::unique_ptr<ProfileStore>(
+              new ProfileStore(std::move(opened.db), path, std::move(opened.values))),
+          {}};
+}
+
+std::unique_ptr<ProfileStore> ProfileStore::InMemory() {
+  profile_db::Opened opened = profile_db::OpenMemory();
+  if (!opened.db) LogError(opened.error);  // only out of memory; the map still works
+  return std::unique_ptr<ProfileStore>(new ProfileStore(std::move(opened.db), {}, {}));
+}
+
+ProfileStore::ProfileStore(SqlitePtr db, std::filesystem::path path, ValueMap values)
+    : db_(std::move(db)), path_(std::move(path)), values_(std::move(values)) {}
+
+ProfileStore::~ProfileStore() = default;
+
+bool ProfileStore::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
+
+std::int32_t ProfileStore::GetInt(std::string_view key) const {
+  const auto it = values_.find(key);
+  return it != values_.end() && !it->second.is_float ? it->second.int_value : 0;
+}
+
+float ProfileStore::GetFloat(std::string_view key) const {
+  const auto it = values_.find(key);
+  return it != values_.end() && it->second.is_float ? it->second.float_value : 0.0f;
+}
+
+void ProfileStore::SetInt(std::string_view key, std::int32_t v) {
+  Set(key, {false, v, 0.0f});
+}
+
+void ProfileStore::SetFloat(std::string_view key, float v) {
+  Set(key, {true, 0, v});
+}
+
+void ProfileStore::Set(std::string_view key, const Value& v) {
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    it = values_.emplace(std::string(key), v).first;
+  } else {
+    const Value& old = it->second;
+    // Bitwise for floats, so -0.0 versus 0.0 and NaN payloads count as changes. A key whose
+    // value is unchanged needs no write: memory and file already agree, or it is pending.
+    const bool same =
+        old.is_float == v.is_float &&
+        (v.is_float ? std::memcmp(&old.float_value, &v.float_value, sizeof(float)) == 0
+                    : old.int_value == v.int_value);
+    if (same) return;
+    it->second = v;
+  }
+  if (pending_.find(key) == pending_.end()) pending_.emplace(key);
+}
+
+std::vector<ProfileStore::Entry> ProfileStore::All() const {
+  std::vector<Entry> out;
+  out.reserve(values_.size());
+  for (const auto& [key, v] : values_) out.push_back({key, v.is_float, v.int_value, v.float_value});
+  return out;
+}
+
+bool ProfileStore::Commit() {
+  if (pending_.empty()) return true;
+  std::string error;
+  if (!db_) {
+    error = "no database connection";
+  } else {
+    std::vector<profile_db::Row> rows;
+    rows.reserve(pending_.size());
+    for (const std::string& key : pending_) rows.emplace_back(key, values_.find(key)->second);
+    error = profile_db::WriteRows(db_.get(), rows);
+  }
+  const std::string where = path_.empty() ? "in memory" : sqlite_util::Quoted(path_);
+  if (error.empty()) {
+    pending_.clear();
+    if (!last_commit_error_.empty()) LogInfo("profile " + where + " saved again");
+    last_commit_error_.clear();
+    return true;
+  }
+  // A commit is tried every frame; say it once per kind of failure, not sixty times a second.
+  if (error != last_commit_error_) {
+    LogError("cannot save profile " + where + ": " + error + "; keeping " +
+             std::to_string(pending_.size()) + " changed keys and retrying");
+    last_commit_error_ = error;
+  }
+  return false;
+}
+
+namespace {
+
+std::string FloatJson(float f) {
+  if (!std::isfinite(f)) return "null";  // JSON has no NaN or infinity
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, f).ptr;
+  std::string text(buffer, end);
+  // Shortest text that reads back as the same float; keep it visibly a float.
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+}  // namespace
+
+std::string ProfileStore::DumpJson() const {
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [key, v] : values_) {
+    if (!first) out += ", ";
+    first = false;
+    // Invalid UTF-8 in a key shows as U+FFFD rather than making the output invalid JSON.
+    out += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out += v.is_float ? ": {\"type\": \"float\", \"value\": " + FloatJson(v.float_value)
+                      : ": {\"type\": \"int\", \"value\": " + std::to_string(v.int_value);
+    out += "}";
+  }
+  out += "}";
+  return out;
+}
+
+}  // namespace hd

@@ -1,0 +1,77 @@
+// The windowed loop and the frame benchmark on a real display (run under xvfb-run); skipped
+// where there is none.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/ui/slider.h"
+#include "platform/window/presentation.h"
+#include "platform/window/window_runner.h"
+
+// SDL keeps one desktop-bus connection per process on X11 (screensaver inhibition) and the
+// bus library's allocation for it shows as a leak at exit; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
+namespace hd {
+namespace {
+
+nlohmann::json Scene() {
+  using json = nlohmann::json;
+  const json slider = {{"type", "Slider"}, {"minimum", -1}, {"maximum", 1}};
+  const json steer = {
+      {"name", "Steer"},
+      {"components", json::array({{{"type", "UiRect"}, {"size", {800, 100}}}, slider})}};
+  const json canvas = {{"name", "Canvas"},
+                       {"components", json::array({{{"type", "Canvas"}}})},
+                       {"children", json::array({steer})}};
+  const json cam = {{"name", "Cam"},
+                    {"position", {0, 1, -5}},
+                    {"components", json::array({{{"type", "Camera"}}})}};
+  const json cube = {{"name", "Cube"},
+                     {"components", json::array({{{"type", "MeshRenderer"}, {"mesh", "box"}}})}};
+  return {{"objects", json::array({cam, cube, canvas})}};
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    RegisterPresentationTypes();
+    engine.LoadSceneFromJson(Scene(), "window scene");
+  }
+  Engine engine{EngineOptions{.headless = false}};
+};
+
+TEST_F(WindowTest, RunsFramesInRealTimeAndPlaysTheScript) {
+  WindowOptions options;
+  options.frames = 40;
+  options.vsync = false;
+  options.script = InputScript::Parse("at 0 slider Canvas/Steer 0.5\n", "window.script");
+  EXPECT_EQ(RunWindowed(engine, options), 0);
+  EXPECT_EQ(engine.frameCount(), 40);
+  EXPECT_GT(engine.time(), 0.0);
+  EXPECT_NEAR(engine.FindByPath("Canvas/Steer")->GetComponent<Slider>()->value(), 0.5f, 0.01f);
+}
+
+TEST_F(WindowTest, AFailingScriptEndsTheRunWithStatusTwo) {
+  WindowOptions options;
+  options.frames = 10;
+  options.script = InputScript::Parse("at 0 click Canvas/Missing\n", "window.script");
+  EXPECT_EQ(RunWindowed(engine, options), 2);
+}
+
+TEST_F(WindowTest, BenchmarkPrintsBothFrameTimesAndTheirRatio) {
+  std::ostringstream out;
+  EXPECT_EQ(RunFrameBenchmark(engine, 20, out), 0);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("game scene: "), std::string::npos) << text;
+  EXPECT_NE(text.find("clear only: "), std::string::npos) << text;
+  EXPECT_NE(text.find("ratio: "), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace hd
