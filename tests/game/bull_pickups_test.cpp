@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bull_fixture.h"
+#include "game/audio_manager.h"
 #include "game/fighter.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/text.h"
@@ -66,6 +67,42 @@ TEST_F(BullTest, TwoCashObjectsEnteredInOneStepBothCount) {
   EXPECT_EQ(bull->collectcash, 2) << "nothing counts twice";
 }
 
+TEST_F(BullTest, AnItemTouchedByBothOfTheBullsCollidersInOneStepCountsOnce) {
+  struct Case {
+    const char* tmpl;
+    float power;
+    int cash;
+  };
+  for (const Case c : {Case{"drink", 30, 0}, Case{"drinkpack", 45, 0}, Case{"cash", 20, 1}}) {
+    Load({Copy(c.tmpl, "Item", {0, 0, 6})});
+    // Both the box and the fight capsule overlap the item at once.
+    T().SetPosition({0, 0, 6});
+    StepPhysics();
+    EXPECT_FLOAT_EQ(bull->_bullPower, c.power) << c.tmpl;
+    EXPECT_EQ(bull->collectcash, c.cash) << c.tmpl;
+  }
+}
+
+TEST_F(BullTest, TheFinishLineTurnsTheBullAheadStopsTheRunSoundAndStartsTheCrowd) {
+  profile().SetInt(key::Sound, 1);
+  json audio = {{"name", "Audio"},
+                {"components",
+                 {{{"type", "AudioManager"},
+                   {"sounds",
+                    {{{"SoundName", "run"}, {"clip", "run"}, {"loop", true}},
+                     {{"SoundName", "crowd"}, {"clip", "crowd"}, {"loop", true}}}}}}}};
+  Load({audio, Volume("Line", tag::Finish, 3, {{"name", "Spot"}, {"position", {0, 0, 6}}})});
+  AudioManager::instance->Play(sound::Run);
+  T().SetEulerAngles({0, 40, 0});  // the run follows world z whatever the heading
+  StartRun();
+  int steps = 0;
+  while (!bull->checkfinish && steps++ < 50) StepPhysics();
+  ASSERT_TRUE(bull->checkfinish);
+  EXPECT_NEAR(glm::dot(T().forward(), glm::vec3(0, 0, 1)), 1.0f, 1e-5f) << "facing ahead";
+  EXPECT_FALSE(AudioManager::instance->Find(sound::Run)->source->isPlaying());
+  EXPECT_TRUE(AudioManager::instance->Find(sound::Crowd)->source->isPlaying());
+}
+
 TEST_F(BullTest, FinishAndMidPointOnOneObjectLeaveTheBullStanding) {
   json both = Volume("MidPoint", tag::Finish, 3,
                      {{"name", "Spot"}, {"position", {0, 0, 5}}, {"active", false}});
@@ -89,9 +126,12 @@ TEST_F(BullTest, FinishAndMidPointOnOneObjectLeaveTheBullStanding) {
 TEST_F(BullTest, AMidPointWithoutAFinishLineLeavesTheBullRunningAt2) {
   Load({Volume("MidPoint", "", 3, {{"name", "Spot"}, {"active", false}})});
   bull->_speed_leftright = 5.0f;
+  T().SetEulerAngles({0, 30, 0});
   StartRun();
   StepPhysics(12);
   ASSERT_FLOAT_EQ(bull->_speed_forward, 2.0f);
+  EXPECT_GT(std::abs(glm::dot(T().rotation(), glm::quat(1, 0, 0, 0))), 1.0f - 1e-6f)
+      << "the bull's rotation is reset";
   const glm::vec3 before = T().position();
   Steer().SetValue(2.0f);
   StepPhysics();
