@@ -6,11 +6,11 @@
 
 #include "game/bull_control.h"
 #include "game/camera_shake.h"
-#include "game/weapon_caches.h"
-#include "platform/physics/collider.h"
 #include "game/vocab.h"
+#include "game/weapon_caches.h"
 #include "game_fixture.h"
 #include "platform/anim/animator.h"
+#include "platform/physics/collider.h"
 #include "platform/services/analytics_store.h"
 #include "platform/services/house_ads.h"
 #include "platform/services/service_hub.h"
