@@ -13,7 +13,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/window/presentation.h"
-#include "platform/window/window_runner.h"
+#include "platform/backend/desktop/desktop_loop.h"
 
 namespace hd {
 namespace {
