@@ -61,7 +61,8 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
   game::RegisterGameTypes();
   scenery::RegisterSceneryTypes();
 
-  const std::filesystem::path profile_path = options.profile.value_or(ProfilePathIn(XdgDataFolder()));
+  const std::filesystem::path profile_path =
+      options.profile.value_or(ProfilePathIn(XdgDataFolder()));
   const std::filesystem::path root = options.assets.value_or(AssetLibrary::DefaultRoot());
   if (options.where) {
     out << "assets: " << root.string() << "\nprofile: " << profile_path.string() << "\n";

@@ -20,8 +20,9 @@ ServiceHub::ServiceHub(const Engine& engine, Settings settings,
                        std::unique_ptr<AnalyticsClient> analytics, ServiceHubOptions options)
     : engine_(engine),
       settings_(std::move(settings)),
-      store_page_(engine.options().headless || !options.url_opener ? LogOnlyOpener()
-                                                                   : std::move(options.url_opener)) {
+      store_page_(engine.options().headless || !options.url_opener
+                      ? LogOnlyOpener()
+                      : std::move(options.url_opener)) {
   SetAnalytics(std::move(analytics));
   auto ads = std::make_unique<HouseAds>(&headless_presenter_, options.ad_load_seconds);
   house_ads_ = ads.get();

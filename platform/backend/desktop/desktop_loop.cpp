@@ -38,10 +38,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     LogError(error);
     return 1;
   }
-  FrameLoop loop(engine, {.window = &window,
-                          .renderer = &renderer,
-                          .clock = Seconds,
-                          .script = options.script});
+  FrameLoop loop(
+      engine,
+      {.window = &window, .renderer = &renderer, .clock = Seconds, .script = options.script});
   while (options.frames <= 0 || loop.frames() < options.frames) {
     const FrameStatus status = loop.Frame();
     if (status == FrameStatus::kQuit) break;
@@ -101,8 +100,8 @@ int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const Windo
   window.SetVsync(false);
   const glm::ivec2 draw_size = windowed ? window.DrawableSize() : size;
   // The frame's halves are timed apart, so the window's input is left alone.
-  FrameLoop loop(engine,
-                 {.renderer = &renderer, .target = windowed ? nullptr : &target, .size = draw_size});
+  FrameLoop loop(
+      engine, {.renderer = &renderer, .target = windowed ? nullptr : &target, .size = draw_size});
   auto finish = [&] {
     if (windowed) {
       window.Swap();

@@ -38,7 +38,7 @@ bool SoftwareRenderer() {
 }  // namespace
 
 bool SdlGlWindow::Open(const std::string& title, glm::ivec2 size, bool visible, std::string* error,
-                     int samples) {
+                       int samples) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
     return false;

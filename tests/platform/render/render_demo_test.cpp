@@ -26,7 +26,8 @@ class DemoProbe : public Behaviour {
 };
 
 nlohmann::json DemoScene() {
-  std::ifstream in(std::string(HORNDASH_SOURCE_DIR) + "/tests/platform/render/data/demo_scene.json");
+  std::ifstream in(std::string(HORNDASH_SOURCE_DIR) +
+                   "/tests/platform/render/data/demo_scene.json");
   std::stringstream text;
   text << in.rdbuf();
   return nlohmann::json::parse(text.str());

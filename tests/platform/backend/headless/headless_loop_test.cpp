@@ -14,8 +14,8 @@ TEST(RunFrames, RunsToTheLimitOrTheStopRequestOrTheFirstFrameThatDoesNotRun) {
   struct Case {
     const char* label;
     std::optional<std::int64_t> limit;
-    int stop_after;   // before-step calls until the stop flag is raised (0: never)
-    int refuse_at;    // the before-step call that refuses (0: never)
+    int stop_after;  // before-step calls until the stop flag is raised (0: never)
+    int refuse_at;   // the before-step call that refuses (0: never)
     FrameStatus status;
     std::int64_t frames;
   };
@@ -32,10 +32,10 @@ TEST(RunFrames, RunsToTheLimitOrTheStopRequestOrTheFirstFrameThatDoesNotRun) {
     std::atomic<bool> stop{false};
     int calls = 0;
     FrameLoop loop(engine, {.before_step = [&] {
-                              ++calls;
-                              if (calls == c.stop_after) stop = true;
-                              return calls != c.refuse_at;
-                            }});
+                     ++calls;
+                     if (calls == c.stop_after) stop = true;
+                     return calls != c.refuse_at;
+                   }});
     EXPECT_EQ(RunFrames(loop, c.limit, &stop), c.status);
     EXPECT_EQ(loop.frames(), c.frames);
     EXPECT_EQ(engine.frameCount(), c.frames);
