@@ -10,6 +10,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/window/gl_window.h"
+#include "tests/platform/profile/profile_test_util.h"
 
 namespace hd {
 namespace {
@@ -106,6 +107,7 @@ TEST(FrameLoop, StopsAreReportedAndNoStepRunsAfterThem) {
     Engine engine;
     engine.LoadScene(7);  // no such scene: the load at the end of the frame fails
     FrameLoop loop(engine, {});
+    test::LogCapture log;
     EXPECT_EQ(loop.Frame(), FrameStatus::kEngineFailed);
     EXPECT_FALSE(loop.error().empty());
     EXPECT_EQ(loop.error(), engine.failure());
