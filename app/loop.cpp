@@ -87,6 +87,7 @@ int RunEngine(Engine& engine, const AppOptions& options, std::optional<InputScri
     WindowOptions w;
     w.script = std::move(script);
     w.frames = static_cast<int>(options.frames.value_or(0));
+    w.stop = &g_stop;
     // In a window the house advert is a real screen the player closes.
     AdScreen ad_screen(engine);
     ServiceHub* hub = engine.FindSystem<ServiceHub>();
