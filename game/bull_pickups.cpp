@@ -26,6 +26,13 @@ void Detach(Transform* child) {
   if (child) child->SetParent(nullptr, true);
 }
 
+// The item's burst effect (its first child) shows and plays on where it is while the item goes.
+void ReleaseBurst(GameObject& item) {
+  Transform* burst = FirstChild(item);
+  if (burst) burst->gameObject().SetActive(true);
+  Detach(burst);
+}
+
 GameObject* GameUi() {
   GameManager* gm = GameManager::Inst.Get();
   return gm ? gm->game_ui.Get() : nullptr;
@@ -56,9 +63,7 @@ void BullControl::TakeDrink(GameObject& o) {
 
 void BullControl::TakeDrinkPack(GameObject& o) {
   HornFlash(_pickcolor);
-  Transform* burst = FirstChild(o);
-  if (burst) burst->gameObject().SetActive(true);
-  Detach(burst);
+  ReleaseBurst(o);
   ui::PlayOnCall(sound::Can);
   if (_bullPower < engine().profile().GetFloat(key::TotalPower)) _bullPower += kPackPower;
   engine().Destroy(&o);
@@ -66,9 +71,7 @@ void BullControl::TakeDrinkPack(GameObject& o) {
 
 void BullControl::TakeCash(GameObject& o) {
   ui::PlayOnCall(sound::Cash);
-  Transform* burst = FirstChild(o);
-  if (burst) burst->gameObject().SetActive(true);
-  Detach(burst);
+  ReleaseBurst(o);
   collectcash += 1;
   ShowCash();
   engine().Destroy(&o);
