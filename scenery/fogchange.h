@@ -19,7 +19,7 @@ class Fogchange : public Behaviour {
   Ref<Camera> _camera;
   Ref<Material> _mat;
   std::vector<glm::vec4> _colors;
-  std::string levelKey = "LevelText";   // int: the level number shown to the player
+  std::string levelKey = "LevelText";    // int: the level number shown to the player
   std::string paletteKey = "_Fogcolor";  // int: the drawn palette entry, kept between levels
 
   static void Describe(TypeBuilder<Fogchange>& t) {
