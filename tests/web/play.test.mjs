@@ -48,7 +48,7 @@ async function poll(page, check, ms) {
   }
 }
 
-test('the menu is drawn and a tap on PLAY starts a run', async () => {
+test('the menu is drawn, a tap on PLAY starts a run, a hidden page rests its audio', async () => {
   const context = await browser.newContext(phone);
   const page = await context.newPage();
   const errors = [];
@@ -57,6 +57,7 @@ test('the menu is drawn and a tap on PLAY starts a run', async () => {
 
   const start = Date.now();
   await page.goto(server.url);
+
   const menu = await poll(page, findPlay, kWaitMs);
   writeFileSync(join(shots, 'menu.png'), menu.png);
   const play = menu.value;
@@ -75,6 +76,22 @@ test('the menu is drawn and a tap on PLAY starts a run', async () => {
   writeFileSync(join(shots, 'run.png'), run.png);
   assert.equal(findPlay(run.png), null, 'PLAY still shown after the tap');
   assert.ok(findKnob(run.png), 'no steering slider after the tap');
+  // Headless Chromium lets audio start before any gesture, so only the hidden page is shown
+  // here: its audio rests, and plays again when the page is back.
+  const audioIs = (state) => page.waitForFunction(
+    (s) => Module.audioStates().length > 0 && Module.audioStates().every((a) => a === s), state,
+    { timeout: kWaitMs });
+  await audioIs('running');
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true,
+      get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await audioIs('suspended');
+  await setHidden(false);
+  await audioIs('running');
   assert.deepEqual(errors, [], 'no console errors');
   await context.close();
 });

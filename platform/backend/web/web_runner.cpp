@@ -38,6 +38,47 @@ std::optional<UiKey> KeyOf(SDL_Keycode k) {
   }
 }
 
+// The browser keeps a page's audio suspended until the player's first gesture; it is resumed
+// after each press (the gesture has happened by then) and rests while the page is hidden.
+void SetAudioRunning(bool running) {
+  // (Two blocks rather than an argument: -Wpedantic flags EM_ASM's $0.)
+  // clang-format off
+  if (running) {
+    EM_ASM({
+      if (typeof AL === 'undefined' || !AL.contexts) return;
+      for (var id in AL.contexts) {
+        var audio = AL.contexts[id] && AL.contexts[id].audioCtx;
+        if (audio && audio.state === 'suspended') audio.resume();
+      }
+    });
+  } else {
+    EM_ASM({
+      if (typeof AL === 'undefined' || !AL.contexts) return;
+      for (var id in AL.contexts) {
+        var audio = AL.contexts[id] && AL.contexts[id].audioCtx;
+        if (audio && audio.state === 'running') audio.suspend();
+      }
+    });
+  }
+  // clang-format on
+}
+
+// Lets the page (and its tests) see the audio's state: Module.audioStates() lists each
+// context's state, "running" once sound can play.
+void ShowAudioStates() {
+  // clang-format off
+  EM_ASM({
+    Module['audioStates'] = function() {
+      var states = [];
+      if (typeof AL !== 'undefined' && AL.contexts)
+        for (var id in AL.contexts)
+          if (AL.contexts[id] && AL.contexts[id].audioCtx) states.push(AL.contexts[id].audioCtx.state);
+      return states;
+    };
+  });
+  // clang-format on
+}
+
 // Everything a frame needs between two animation frames; lives as long as the page.
 struct WebRunner {
   Engine& engine;
@@ -80,10 +121,18 @@ struct WebRunner {
     const glm::ivec2 drawable = Drawable();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+      if (ev.type == SDL_MOUSEBUTTONUP || ev.type == SDL_FINGERUP || ev.type == SDL_KEYUP)
+        SetAudioRunning(true);  // a gesture has happened
       switch (ev.type) {
         case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_HIDDEN) hidden = true;
-          if (ev.window.event == SDL_WINDOWEVENT_SHOWN) hidden = false;
+          if (ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
+            hidden = true;
+            SetAudioRunning(false);
+          }
+          if (ev.window.event == SDL_WINDOWEVENT_SHOWN) {
+            hidden = false;
+            SetAudioRunning(true);
+          }
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -187,6 +236,7 @@ bool StartWebFrames(Engine& engine, const std::string& font_path, std::string* e
   }
   SDL_GL_MakeCurrent(runner->window, runner->context);
   if (!runner->renderer.Init(error, font_path)) return false;
+  ShowAudioStates();
   runner->last = emscripten_get_now() / 1000.0;
   emscripten_set_main_loop_arg(&RunFrame, runner.release(), 0, false);
   return true;
