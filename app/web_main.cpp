@@ -6,9 +6,9 @@
 
 #include "game/game_types.h"
 #include "game/level_manager.h"
-#include "platform/audio/audio_output.h"
 #include "platform/audio/clip_library.h"
-#include "platform/backend/web/web_runner.h"
+#include "platform/backend/desktop/openal_output.h"
+#include "platform/backend/web/web_loop.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -28,11 +28,13 @@ namespace {
 // Where the build packages the assets and the interface font.
 constexpr const char* kAssets = "/assets";
 constexpr const char* kFont = "/assets/fonts/DejaVuSans-Bold.ttf";
+// The profile's folder; in memory for now, so a reload starts afresh.
+constexpr const char* kDataFolder = "/data";
 
 struct WebGame {
   std::shared_ptr<AssetLibrary> assets = std::make_shared<AssetLibrary>(kAssets);
   ClipLibrary clips{std::filesystem::path(kAssets) / "sounds"};
-  std::unique_ptr<AudioOutput> audio = AudioOutput::Create(false);
+  std::unique_ptr<AudioOutput> audio = OpenAudioOutput(false);
   std::unique_ptr<ProfileStore> profile;
   PhysicsWorld physics;
   Engine engine;
@@ -57,7 +59,7 @@ int Boot() {
   engine.SetAssets(game->assets);
   engine.SetAudio(game->audio.get(), &game->clips);
 
-  const std::filesystem::path profile_path = DefaultProfilePath();
+  const std::filesystem::path profile_path = ProfilePathIn(kDataFolder);
   auto opened = ProfileStore::Open(profile_path);
   if (!opened.store) {
     std::cerr << "horndash: " << opened.error << "\n";

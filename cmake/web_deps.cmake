@@ -24,9 +24,8 @@ _horndash_wasm_headers(glm::glm ${_wasm}/include)
 _horndash_wasm_headers(nlohmann_json::nlohmann_json ${_wasm}/include)
 _horndash_wasm_headers(fmt::fmt-header-only ${_wasm}/include)
 set_target_properties(fmt::fmt-header-only PROPERTIES INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
-# GL and OpenAL are the browser's own: their headers ship with emscripten, plus stand-ins for
-# the desktop's loader and extension headers.
-_horndash_wasm_headers(PkgConfig::EPOXY ${_web_include})
+# OpenAL is the browser's own: its headers ship with emscripten, plus a stand-in for the
+# extension header the OpenAL output includes.
 _horndash_wasm_headers(OpenAL::OpenAL ${_web_include})
 set_target_properties(OpenAL::OpenAL PROPERTIES INTERFACE_LINK_LIBRARIES openal)
 # Debian's stb is header files plus a prebuilt host library; the browser build compiles the
