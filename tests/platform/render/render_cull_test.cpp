@@ -80,7 +80,7 @@ TEST(PrimitiveBoundsTest, MatchesTheTransformedCornersOfEveryShape) {
 }
 
 TEST(DetailLevelTest, CoarseOnlyForRoundShapesSmallOnScreen) {
-  const float ppu = 830.0f;                           // 960 pixels high, 60 degrees
+  const float ppu = 830.0f;                          // 960 pixels high, 60 degrees
   const Bounds ball{{0, 0, 0}, {0.5f, 0.5f, 0.5f}};  // counts as radius 0.87
   const struct {
     Primitive mesh;
