@@ -1,6 +1,7 @@
 // A body's Bullet object built again when its colliders, mass or kind (dynamic or kinematic)
 // change: the compound shape, the mass and inertia, and the switch between kinds.
 #include "platform/physics/bullet_scene.h"
+
 #include <cmath>
 #include <string>
 

@@ -1,6 +1,7 @@
 // Rigid bodies in step with their components each sync: in or out of the world, moved by game
 // code, children's poses, frozen axes, velocity requests, gravity and forces.
 #include "platform/physics/bullet_scene.h"
+
 #include <cmath>
 
 #include "platform/core/transform.h"

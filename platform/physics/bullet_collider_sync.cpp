@@ -1,6 +1,7 @@
 // Colliders in step with their components: placed in a body's compound or as objects of their
 // own, reshaped, moved, and kept awake or asleep with what carries them.
 #include "platform/physics/bullet_scene.h"
+
 #include <algorithm>
 
 #include "platform/core/game_object.h"

@@ -44,7 +44,7 @@ void ScenePass::Release() {
 void ScenePass::Gather(const RenderList& list, float dt) {
   renderers_.clear();
   for (const RenderList::Entry* e : list.meshes()) {
-    if (RenderList::Shown(*e->component)) renderers_.push_back(e->mesh);
+    if (e->component && RenderList::Shown(*e->component)) renderers_.push_back(e->mesh);
   }
   outlines_.clear();
   particles_.clear();
