@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the renderer: the lit mesh program and its two ways to draw, one mesh renderer
 // with its own matrices (outlines, transparent meshes) or one instanced draw per batch group.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <glm/glm.hpp>
 #include <string>

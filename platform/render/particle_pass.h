@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the renderer: the particles of the frame's particle systems as blended,
 // depth-tested points that fade into the fog.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <glm/glm.hpp>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the renderer: every primitive at every detail level in GPU buffers, each with a
 // plain vertex array and one that also reads per-instance matrices from a shared buffer.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <array>
 #include <cstddef>

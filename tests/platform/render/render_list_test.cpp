@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/anim/animator.h"
+#include "platform/backend/desktop/sdl_gl_window.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
+#include "platform/render/frame_capture.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/outline.h"
@@ -16,7 +18,6 @@
 #include "platform/render/render_list.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
-#include "platform/window/gl_surface.h"
 #include "platform/window/presentation.h"
 
 namespace hd {
@@ -192,18 +193,19 @@ TEST(RenderListDrawTest, WhatIsListedIsWhatIsDrawn) {
          {"components", {{{"type", "Material"}, {"color", {0.9, 0.1, 0.1}}, {"unlit", true}}}}}}}};
   engine.LoadSceneFromJson(scene, "draw");
   const glm::ivec2 size{64, 64};
-  GlSurface surface;
+  SdlGlWindow window;
+  OffscreenTarget target;
   Renderer renderer;
   std::string error;
-  if (!surface.Open("list", size, false, &error) || !surface.MakeTarget(size, &error) ||
+  if (!window.Open("list", size, false, &error) || !target.Make(size, &error) ||
       !renderer.Init(&error))
     GTEST_SKIP() << error;
   auto red_pixels = [&] {
     engine.Step();
-    surface.BindTarget();
+    target.Bind();
     renderer.Render(engine, size, engine.deltaTime());
     int red = 0;
-    const std::vector<unsigned char> rgba = surface.ReadTarget();
+    const std::vector<unsigned char> rgba = target.Read();
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) red += rgba[i] > 200 && rgba[i + 1] < 60;
     return red;
   };
