@@ -101,11 +101,7 @@ void BoundsOctreeNode<T>::CollectOwn(const Box& q, std::vector<T>& result) const
 // Starts loading what the chosen children will read, so that their misses overlap.
 template <typename T>
 unsigned BoundsOctreeNode<T>::PrefetchChildren(unsigned mask) const {
-  for (unsigned m = mask; m; m &= m - 1) {
-    const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
-    if (!c.objects_.empty()) detail::Prefetch(c.objects_.data());
-    if (c.children_) detail::Prefetch(c.children_.get());
-  }
+  for (unsigned m = mask; m; m &= m - 1) Base::PrefetchNode(this->Child(std::countr_zero(m)));
   return mask;
 }
 

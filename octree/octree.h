@@ -5,6 +5,8 @@
 #include "octree/bounds_octree_node.h"
 #include "octree/bounds_octree_node_search.h"
 #include "octree/child_layout.h"
+#include "octree/detail/node_base.h"
+#include "octree/detail/tree_base.h"
 #include "octree/frustum.h"
 #include "octree/geometry.h"
 #include "octree/log.h"

@@ -51,10 +51,7 @@ void PointOctreeNode<T>::NearbyBelow(const Vector3& position, float sqrMax,
     const Vector3 d{dx[i & 1], dy[(i & 4) ? 0 : 1], dz[(i & 2) ? 1 : 0]};
     if (d.LengthSquared() <= sqrMax) {
       mask |= 1u << i;
-      // Start loading what the child will read, so that the children's misses overlap.
-      const PointOctreeNode& c = children_->nodes[i];
-      if (!c.objects_.empty()) detail::Prefetch(c.objects_.data());
-      if (c.children_) detail::Prefetch(c.children_.get());
+      Base::PrefetchNode(this->Child(i));
     }
   }
   for (; mask; mask &= mask - 1) {

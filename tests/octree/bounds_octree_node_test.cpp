@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "node_test_support.h"
 #include "test_support.h"
 
 namespace hd::octree {
@@ -14,21 +15,8 @@ namespace {
 using Node = BoundsOctreeNode<int>;
 using testing::CapturedLog;
 using testing::Cube;
-
-std::vector<int> Ids(const Node& n) {
-  std::vector<int> ids;
-  for (const auto& e : n.Objects()) ids.push_back(e.Obj);
-  return ids;
-}
-
-std::vector<Node> EmptyChildren(const Node& parent) {
-  std::vector<Node> nodes;
-  for (int i = 0; i < 8; ++i) {
-    nodes.emplace_back(parent.BaseLength() * 0.5f, parent.MinSize(), parent.Looseness(),
-                       parent.ChildBounds(i).Center());
-  }
-  return nodes;
-}
+using testing::EmptyChildren;
+using testing::Ids;
 
 // A node of edge 8 at the origin holding one unit box at the centre of each octant (id =
 // octant) and, once nine are in, split.

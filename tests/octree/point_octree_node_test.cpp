@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "node_test_support.h"
 #include "test_support.h"
 
 namespace hd::octree {
@@ -13,21 +14,8 @@ namespace {
 using Node = PointOctreeNode<int>;
 using testing::CapturedLog;
 using testing::Cube;
-
-std::vector<int> Ids(const Node& n) {
-  std::vector<int> ids;
-  for (const auto& e : n.Objects()) ids.push_back(e.Obj);
-  return ids;
-}
-
-std::vector<Node> EmptyChildren(const Node& parent) {
-  std::vector<Node> nodes;
-  for (int i = 0; i < 8; ++i) {
-    nodes.emplace_back(parent.SideLength() * 0.5f, parent.MinSize(),
-                       parent.ChildBounds(i).Center());
-  }
-  return nodes;
-}
+using testing::EmptyChildren;
+using testing::Ids;
 
 // A node of edge 10 at the origin; Fill puts one point at each octant centre (id = octant).
 struct PointNode : ::testing::Test {
