@@ -28,7 +28,7 @@ template <typename T>
 unsigned BoundsOctreeNode<T>::ChildMask(const Box& q) const {
   if (!children_->regular) {
     unsigned mask = 0;
-    for (int i = 0; i < 8; ++i) mask |= children_->nodes[i].OverlapsLoose(q) ? 1u << i : 0u;
+    for (int i = 0; i < 8; ++i) mask |= this->Child(i).OverlapsLoose(q) ? 1u << i : 0u;
     return mask;
   }
   const float quarter = baseLength_ * 0.25f;
@@ -60,7 +60,7 @@ bool BoundsOctreeNode<T>::CollidingBelow(const Box& q) const {
   if (AnyOwnOverlaps(q)) return true;
   if (children_) {
     for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
-      const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
+      const BoundsOctreeNode& c = this->Child(std::countr_zero(m));
       // Leaves are handled here rather than through another call: most visits end at one.
       if (c.children_ ? c.CollidingBelow(q) : c.AnyOwnOverlaps(q)) return true;
     }
@@ -73,7 +73,7 @@ void BoundsOctreeNode<T>::CollectBelow(const Box& q, std::vector<T>& result) con
   CollectOwn(q, result);
   if (children_) {
     for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
-      const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
+      const BoundsOctreeNode& c = this->Child(std::countr_zero(m));
       if (c.children_) {
         c.CollectBelow(q, result);
       } else {
@@ -119,7 +119,7 @@ bool BoundsOctreeNode<T>::RayCollidingBelow(const RayCast& ray, float maxDistanc
   if (children_) {
     for (int i = 0; i < 8; ++i) {
       if (RayMeets(ChildLooseBounds(i), ray, maxDistance) &&
-          children_->nodes[i].RayCollidingBelow(ray, maxDistance)) {
+          this->Child(i).RayCollidingBelow(ray, maxDistance)) {
         return true;
       }
     }
@@ -136,7 +136,7 @@ void BoundsOctreeNode<T>::RayCollectBelow(const RayCast& ray, float maxDistance,
   if (children_) {
     for (int i = 0; i < 8; ++i) {
       if (RayMeets(ChildLooseBounds(i), ray, maxDistance)) {
-        children_->nodes[i].RayCollectBelow(ray, maxDistance, result);
+        this->Child(i).RayCollectBelow(ray, maxDistance, result);
       }
     }
   }
@@ -151,7 +151,7 @@ void BoundsOctreeNode<T>::FrustumCollectBelow(std::span<const Plane> planes,
   if (children_) {
     for (int i = 0; i < 8; ++i) {
       if (FrustumOverlapsBox(planes, ChildLooseBounds(i))) {
-        children_->nodes[i].FrustumCollectBelow(planes, result);
+        this->Child(i).FrustumCollectBelow(planes, result);
       }
     }
   }

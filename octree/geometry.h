@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// The four-wide box test; defining HORNDASH_OCTREE_NO_SIMD builds the plain one instead
+// (the answers are the same).
+#if !defined(HORNDASH_OCTREE_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64))
 #include <emmintrin.h>
 #define HD_OCTREE_SSE 1
 #endif

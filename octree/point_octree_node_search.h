@@ -55,7 +55,7 @@ void PointOctreeNode<T>::NearbyBelow(const Vector3& position, float sqrMax,
     }
   }
   for (; mask; mask &= mask - 1) {
-    const PointOctreeNode& c = children_->nodes[std::countr_zero(mask)];
+    const PointOctreeNode& c = this->Child(std::countr_zero(mask));
     // Leaves are handled here rather than through another call: most visits end at one.
     if (c.children_) {
       c.NearbyBelow(position, sqrMax, result);
@@ -83,7 +83,7 @@ void PointOctreeNode<T>::RayNearbyBelow(const Ray& ray, const RayCast& cast, flo
   if (!children_) return;
   for (int i = 0; i < 8; ++i) {
     if (Enlarged(ChildCube(i), maxDistance).IntersectRay(cast)) {
-      children_->nodes[i].RayNearbyBelow(ray, cast, maxDistance, result);
+      this->Child(i).RayNearbyBelow(ray, cast, maxDistance, result);
     }
   }
 }
