@@ -11,6 +11,7 @@
 #include "octree/entry_list.h"
 #include "octree/geometry.h"
 #include "octree/log.h"
+#include "octree/view_volume.h"
 
 namespace hd::octree {
 
@@ -72,7 +73,8 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
   }
 
   void GetWithinFrustum(std::span<const Plane> planes, std::vector<T>& result) const {
-    if (FrustumOverlapsBox(planes, GetBounds())) FrustumCollectBelow(planes, result);
+    const ViewVolume volume(planes);
+    if (volume.Overlaps(GetBounds())) FrustumCollectBelow(volume, result);
   }
 
   int BestFitChild(Vector3 objBoundsCenter) const {
@@ -180,7 +182,7 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
   static bool RayMeets(const Bounds& b, const RayCast& ray, float maxDistance);
   bool RayCollidingBelow(const RayCast& ray, float maxDistance) const;
   void RayCollectBelow(const RayCast& ray, float maxDistance, std::vector<T>& result) const;
-  void FrustumCollectBelow(std::span<const Plane> planes, std::vector<T>& result) const;
+  void FrustumCollectBelow(const ViewVolume& volume, std::vector<T>& result) const;
 
   Vector3 center_;
   float halfAdj_ = 0.0f;  // looseness * baseLength / 2

@@ -143,16 +143,14 @@ void BoundsOctreeNode<T>::RayCollectBelow(const RayCast& ray, float maxDistance,
 }
 
 template <typename T>
-void BoundsOctreeNode<T>::FrustumCollectBelow(std::span<const Plane> planes,
+void BoundsOctreeNode<T>::FrustumCollectBelow(const ViewVolume& volume,
                                               std::vector<T>& result) const {
   for (const OctreeObject& e : objects_) {
-    if (FrustumOverlapsBox(planes, e.Bounds)) result.push_back(e.Obj);
+    if (volume.Overlaps(e.Bounds)) result.push_back(e.Obj);
   }
   if (children_) {
     for (int i = 0; i < 8; ++i) {
-      if (FrustumOverlapsBox(planes, ChildLooseBounds(i))) {
-        this->Child(i).FrustumCollectBelow(planes, result);
-      }
+      if (volume.Overlaps(ChildLooseBounds(i))) this->Child(i).FrustumCollectBelow(volume, result);
     }
   }
 }

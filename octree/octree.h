@@ -13,4 +13,5 @@
 #include "octree/point_octree.h"
 #include "octree/point_octree_node.h"
 #include "octree/point_octree_node_search.h"
+#include "octree/view_volume.h"
 #include "octree/entry_list.h"

@@ -92,6 +92,14 @@ TEST(Bounds, RayDistanceIsSmallestNonNegativeT) {
   }
 }
 
+TEST(Bounds, RayMissesABoxOfNegativeSize) {
+  const Ray diagonal({-10, -10, -10}, {1, 1, 1});
+  EXPECT_TRUE(Bounds({0, 0, 0}, {0, 0, 0}).IntersectRay(diagonal)) << "a point on the ray";
+  EXPECT_FALSE(Bounds({0, 0, 0}, {-1, 2, 2}).IntersectRay(diagonal));
+  EXPECT_FALSE(Bounds({0, 0, 0}, {2, 2, -0.001f}).IntersectRay(diagonal));
+  EXPECT_FALSE(Bounds({0, 0, 0}, {-2, -2, -2}).IntersectRay(Ray({0, 0, 0}, {1, 0, 0})));
+}
+
 TEST(Ray, NormalisesDirectionAndKeepsZero) {
   const Ray r({1, 2, 3}, {0, 0, 10});
   EXPECT_EQ(r.direction, (Vector3{0, 0, 1}));

@@ -96,6 +96,32 @@ TEST_F(PointNode, PointsBehindTheRayDependOnTheirNode) {
   EXPECT_EQ(n.GetBounds(), Cube({0, 0, 0}, 10)) << "searches leave the cube as it was";
 }
 
+// The cube (edge 10) grows by maxDistance on every side; a negative distance shrinks it, and
+// a ray meets no point of a box whose size has gone below zero.
+TEST_F(PointNode, NegativeRayDistanceShrinksTheSearchedCube) {
+  n.Add(1, {0, 0, 0});
+  n.Add(2, {2, 2, 2});
+  const Ray throughCentre({-20, -20, -20}, {1, 1, 1});
+  struct Case {
+    const char* what;
+    Ray ray;
+    float maxDistance;
+    std::vector<int> found;
+  };
+  const Case cases[] = {
+      {"slightly negative distance: the cube barely shrinks", throughCentre, -0.5f, {1, 2}},
+      {"exactly a point, on the ray", throughCentre, -5.0f, {1, 2}},
+      {"exactly a point, beside the ray", Ray({-20, -20, -19}, {1, 1, 1}), -5.0f, {}},
+      {"just below a point: empty", throughCentre, -5.0001f, {}},
+      {"inverted by half the edge", throughCentre, -10.0f, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> result;
+    n.GetNearby(c.ray, c.maxDistance, result);
+    EXPECT_EQ(result, c.found) << c.what;
+  }
+}
+
 TEST_F(PointNode, GetAllListsLeavesInChildOrder) {
   Fill(9);
   n.Add(30, {4, -4, 4});
