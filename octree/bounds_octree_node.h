@@ -180,6 +180,7 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
   void CollectOwn(const Box& q, std::vector<T>& result) const;
   unsigned PrefetchChildren(unsigned mask) const;
   static bool RayMeets(const Bounds& b, const RayCast& ray, float maxDistance);
+  unsigned RayChildMask(const RayCast& ray, float maxDistance) const;
   bool RayCollidingBelow(const RayCast& ray, float maxDistance) const;
   void RayCollectBelow(const RayCast& ray, float maxDistance, std::vector<T>& result) const;
   void FrustumCollectBelow(const ViewVolume& volume, std::vector<T>& result) const;

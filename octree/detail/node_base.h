@@ -247,8 +247,10 @@ class NodeBase {
     if (c.children_) Prefetch(c.children_.get());
   }
 
-  EntryList<Entry> objects_;
   std::unique_ptr<Children> children_;
+  // The list is a pointer and a 32-bit count; the node type's first field goes in the four
+  // bytes after the count, which keeps a box node at 48 bytes and a point node at 40.
+  [[no_unique_address]] EntryList<Entry> objects_;
 };
 
 }  // namespace hd::octree::detail

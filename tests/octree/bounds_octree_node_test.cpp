@@ -1,4 +1,5 @@
 #include "octree/bounds_octree_node.h"
+#include "octree/point_octree_node.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,13 @@ struct SplitNode : ::testing::Test {
     for (int i = 0; i < count; ++i) ASSERT_TRUE(n.Add(i, Cube(Octant(i % 8), 1)));
   }
 };
+
+// Node size drives the memory an entry costs: on 64-bit GCC and Clang the first field sits
+// in the entry list's tail padding.
+#if defined(__LP64__) && (defined(__GNUC__) || defined(__clang__))
+static_assert(sizeof(Node) == 48);
+static_assert(sizeof(PointOctreeNode<int>) == 40);
+#endif
 
 TEST(BoundsOctreeNodeLayout, LooseBoxAndChildBoxes) {
   const Node n(10, 1, 1.25f, {0, 0, 0});
