@@ -78,6 +78,10 @@ class BullControl : public Behaviour {
 
   Ref<Transform> midpoint;
   float dis = 0.0f;
+  // The bull's box and its fight capsule each enter the finish volumes, a few steps apart;
+  // only the first entry of each counts.
+  bool finish_entered_ = false;
+  bool midpoint_entered_ = false;
 };
 
 }  // namespace hd::game

@@ -86,6 +86,8 @@ void BullControl::TakeCash(GameObject& o) {
 }
 
 void BullControl::EnterFinish(GameObject& o) {
+  if (finish_entered_) return;
+  finish_entered_ = true;
   if (AudioManager* a = Audio()) {
     a->Stop(sound::Run);
     a->Play(sound::Crowd);
@@ -112,6 +114,8 @@ void BullControl::EnterBoxFinish() {
 }
 
 void BullControl::EnterMidPoint(GameObject& o) {
+  if (midpoint_entered_) return;
+  midpoint_entered_ = true;
   if (Transform* fighter = FirstChild(o)) fighter->gameObject().SetActive(true);
   if (GameObject* ui = GameUi()) ui->SetActive(false);
   if (CameraFollow* cam = CameraFollow::inst.Get()) {
