@@ -89,7 +89,7 @@ void Engine::Step(double dt) {
   for (auto* s : systems_) s->FrameStart();
   RunFirstFrameSteps();
 
-  while (static_cast<double>(physics_steps_) * kFixedStep <= clock_.time + FrameClock::kEpsilon) {
+  while (static_cast<double>(physics_steps_) * kFixedStep <= clock_.time + FrameTime::kEpsilon) {
     const float step = static_cast<float>(kFixedStep);
     ForLiveBehaviours([step](Behaviour* b) {
       if (b->started_ && b->isActiveAndEnabled()) b->OnPhysicsStep(step);

@@ -179,7 +179,7 @@ class Engine : private BuildHost {
   RandomSource random_;
   std::vector<EngineSystem*> systems_;
 
-  FrameClock clock_;  // frame -1: no frame has run yet, a scene loaded now gets the next
+  FrameTime clock_;  // frame -1: no frame has run yet, a scene loaded now gets the next
   double delta_ = kHeadlessFrame;
   std::int64_t physics_steps_ = 0;
   bool frame_running_ = false;

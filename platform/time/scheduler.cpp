@@ -29,7 +29,7 @@ void Scheduler::StopAllSequences() {
 }
 
 bool Scheduler::Due(double start, std::int64_t frame, double delay) const {
-  return clock_.frame > frame && clock_.time - start + FrameClock::kEpsilon >= delay;
+  return clock_.frame > frame && clock_.time - start + FrameTime::kEpsilon >= delay;
 }
 
 void Scheduler::RunDue() {

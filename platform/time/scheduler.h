@@ -18,7 +18,7 @@ class GameObject;
 
 // The clock as scheduled work reads it: seconds since the first frame, and the running
 // frame's index (-1 before the first).
-struct FrameClock {
+struct FrameTime {
   // Well under a frame, and above the rounding of float waits against double time.
   static constexpr double kEpsilon = 1e-6;
   double time = 0.0;
@@ -27,7 +27,7 @@ struct FrameClock {
 
 class Scheduler {
  public:
-  explicit Scheduler(const FrameClock& clock) : clock_(clock) {}
+  explicit Scheduler(const FrameTime& clock) : clock_(clock) {}
   ~Scheduler();
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
@@ -76,7 +76,7 @@ class Scheduler {
   void RunDueSequences();
   void RunDueCalls();
 
-  const FrameClock& clock_;
+  const FrameTime& clock_;
   std::vector<RunningSequence> sequences_;
   std::vector<Call> calls_;
   std::vector<Removal> removals_;

@@ -35,7 +35,7 @@ class SchedulerTest : public ::testing::Test {
     scheduler.RunDue();
   }
   Engine engine;  // owns the objects; its own scheduler is not used here
-  FrameClock clock;
+  FrameTime clock;
   Scheduler scheduler{clock};
   Pinger* pinger = nullptr;
 };
