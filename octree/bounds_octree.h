@@ -8,44 +8,31 @@
 #include <vector>
 
 #include "octree/bounds_octree_node.h"
-#include "octree/child_layout.h"
+#include "octree/detail/tree_base.h"
 #include "octree/frustum.h"
 #include "octree/geometry.h"
-#include "octree/log.h"
 
 namespace hd::octree {
 
 template <typename T>
-class BoundsOctree {
+class BoundsOctree : public detail::TreeBase<BoundsOctree<T>, BoundsOctreeNode<T>, T> {
+  using Base = detail::TreeBase<BoundsOctree<T>, BoundsOctreeNode<T>, T>;
+  friend Base;
+
  public:
-  using Node = BoundsOctreeNode<T>;
+  using typename Base::Node;
 
   BoundsOctree(float initialWorldSize, Vector3 initialWorldPos, float minNodeSize,
                float loosenessVal)
-      : initialSize_(initialWorldSize),
-        minSize_(AdjustedMinSize(minNodeSize, initialWorldSize)),
-        looseness_(std::clamp(loosenessVal, 1.0f, 2.0f)),
-        rootNode_(initialSize_, minSize_, looseness_, initialWorldPos) {}
-
-  int Count() const { return count_; }
-  const Node& Root() const { return rootNode_; }
+      : Base(initialWorldSize, minNodeSize, Clamped(loosenessVal), initialWorldPos),
+        looseness_(Clamped(loosenessVal)) {}
 
   // Stores obj with its box, growing the root toward it as needed (at most 21 times).
-  void Add(T obj, const Bounds& objBounds) {
-    int attempts = 0;
-    while (!rootNode_.Add(std::move(obj), objBounds)) {
-      Grow(objBounds.Center() - rootNode_.Center());
-      if (++attempts > 20) {
-        detail::LogAddAborted(attempts - 1);
-        return;
-      }
-    }
-    ++count_;
-  }
+  void Add(T obj, const Bounds& objBounds) { this->AddEntry(std::move(obj), objBounds); }
 
-  bool Remove(const T& obj) { return Removed(rootNode_.Remove(obj)); }
+  using Base::Remove;
   bool Remove(const T& obj, const Bounds& objBounds) {
-    return Removed(rootNode_.Remove(obj, objBounds));
+    return this->Removed(rootNode_.Remove(obj, objBounds));
   }
 
   bool IsColliding(const Bounds& checkBounds) const { return rootNode_.IsColliding(checkBounds); }
@@ -74,63 +61,16 @@ class BoundsOctree {
 
   Bounds GetMaxBounds() const { return rootNode_.GetBounds(); }
 
-  void DrawAllBounds() const { rootNode_.DrawAllBounds(0.0f); }
-  void DrawAllObjects() const { rootNode_.DrawAllObjects(); }
-
  private:
-  static float AdjustedMinSize(float minNodeSize, float initialWorldSize) {
-    if (minNodeSize > initialWorldSize) {
-      detail::LogMinSizeAdjusted(minNodeSize, initialWorldSize);
-      return initialWorldSize;
-    }
-    return minNodeSize;
+  using Base::rootNode_;
+
+  static float Clamped(float looseness) { return std::clamp(looseness, 1.0f, 2.0f); }
+  static float RootEdge(const Node& n) { return n.BaseLength(); }
+  Node MakeNode(float edge, Vector3 center) const {
+    return Node(edge, this->minSize_, looseness_, center);
   }
 
-  bool Removed(bool removed) {
-    if (!removed) return false;
-    --count_;
-    Shrink();
-    return true;
-  }
-
-  // Doubles the root toward direction; a root with content becomes one of the new root's
-  // children, exactly where a split would have put it, so no entry moves.
-  void Grow(Vector3 direction) {
-    const Vector3 sign{GrowthSign(direction.x), GrowthSign(direction.y), GrowthSign(direction.z)};
-    const float oldLength = rootNode_.BaseLength();
-    const float half = oldLength * 0.5f;
-    const Vector3 oldCenter = rootNode_.Center();
-    const Vector3 center = oldCenter + Vector3{sign.x * half, sign.y * half, sign.z * half};
-    Node newRoot(oldLength * 2.0f, minSize_, looseness_, center);
-    if (rootNode_.HasAnyObjects()) {
-      const int rootPos = newRoot.BestFitChild(oldCenter);
-      std::vector<Node> children;
-      children.reserve(8);
-      for (int i = 0; i < 8; ++i) {
-        if (i == rootPos) {
-          children.push_back(std::move(rootNode_));
-        } else {
-          children.emplace_back(oldLength, minSize_, looseness_, center + ChildOffset(i, half));
-        }
-      }
-      newRoot.SetChildren(std::move(children));
-    }
-    rootNode_ = std::move(newRoot);
-  }
-
-  void Shrink() {
-    Node* n = rootNode_.ShrinkIfPossible(initialSize_);
-    if (n != &rootNode_) {
-      Node keep = std::move(*n);
-      rootNode_ = std::move(keep);
-    }
-  }
-
-  int count_ = 0;
-  float initialSize_;
-  float minSize_;
   float looseness_;
-  Node rootNode_;
 };
 
 }  // namespace hd::octree

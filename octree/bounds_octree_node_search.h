@@ -2,7 +2,9 @@
 #pragma once
 
 #include <bit>
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -28,7 +30,7 @@ template <typename T>
 unsigned BoundsOctreeNode<T>::ChildMask(const Box& q) const {
   if (!children_->regular) {
     unsigned mask = 0;
-    for (int i = 0; i < 8; ++i) mask |= children_->nodes[i].OverlapsLoose(q) ? 1u << i : 0u;
+    for (int i = 0; i < 8; ++i) mask |= this->Child(i).OverlapsLoose(q) ? 1u << i : 0u;
     return mask;
   }
   const float quarter = baseLength_ * 0.25f;
@@ -60,7 +62,7 @@ bool BoundsOctreeNode<T>::CollidingBelow(const Box& q) const {
   if (AnyOwnOverlaps(q)) return true;
   if (children_) {
     for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
-      const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
+      const BoundsOctreeNode& c = this->Child(std::countr_zero(m));
       // Leaves are handled here rather than through another call: most visits end at one.
       if (c.children_ ? c.CollidingBelow(q) : c.AnyOwnOverlaps(q)) return true;
     }
@@ -73,7 +75,7 @@ void BoundsOctreeNode<T>::CollectBelow(const Box& q, std::vector<T>& result) con
   CollectOwn(q, result);
   if (children_) {
     for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
-      const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
+      const BoundsOctreeNode& c = this->Child(std::countr_zero(m));
       if (c.children_) {
         c.CollectBelow(q, result);
       } else {
@@ -101,11 +103,7 @@ void BoundsOctreeNode<T>::CollectOwn(const Box& q, std::vector<T>& result) const
 // Starts loading what the chosen children will read, so that their misses overlap.
 template <typename T>
 unsigned BoundsOctreeNode<T>::PrefetchChildren(unsigned mask) const {
-  for (unsigned m = mask; m; m &= m - 1) {
-    const BoundsOctreeNode& c = children_->nodes[std::countr_zero(m)];
-    if (!c.objects_.empty()) detail::Prefetch(c.objects_.data());
-    if (c.children_) detail::Prefetch(c.children_.get());
-  }
+  for (unsigned m = mask; m; m &= m - 1) Base::PrefetchNode(this->Child(std::countr_zero(m)));
   return mask;
 }
 
@@ -115,17 +113,69 @@ bool BoundsOctreeNode<T>::RayMeets(const Bounds& b, const RayCast& ray, float ma
   return b.IntersectRay(ray, d) && d <= maxDistance;
 }
 
+// Bit i set when the ray meets child i's loose box within maxDistance. For a regular block
+// each axis has two slabs, one per half, shared by the four children on that side; each
+// child's interval is then put together with the same float operations, in the same order,
+// as its own IntersectRay would use, so the answers are the same.
+template <typename T>
+unsigned BoundsOctreeNode<T>::RayChildMask(const RayCast& ray, float maxDistance) const {
+  if (!children_->regular) {
+    unsigned mask = 0;
+    for (int i = 0; i < 8; ++i) {
+      mask |= RayMeets(this->Child(i).GetBounds(), ray, maxDistance) ? 1u << i : 0u;
+    }
+    return mask;
+  }
+  const float h = ChildHalfAdj();
+  if (h < 0.0f) return 0;  // a box of negative size holds no point
+  const float quarter = baseLength_ * 0.25f;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  // [enter, leave] of each half's slab; an axis the ray runs along keeps every t when the
+  // origin lies in the slab and none when it does not.
+  const auto axis = [&](float c, float o, float d, float inv, float enter[2], float leave[2]) {
+    const float centres[2] = {c + -quarter, c + quarter};
+    for (int k = 0; k < 2; ++k) {
+      const float lo = centres[k] - h;
+      const float hi = centres[k] + h;
+      if (d == 0.0f) {
+        const bool in = lo <= o && o <= hi;
+        enter[k] = in ? -kInf : kInf;
+        leave[k] = in ? kInf : -kInf;
+      } else {
+        const float t1 = (lo - o) * inv;
+        const float t2 = (hi - o) * inv;
+        enter[k] = t1 > t2 ? t2 : t1;
+        leave[k] = t1 > t2 ? t1 : t2;
+      }
+    }
+  };
+  float ex[2], lx[2], ey[2], ly[2], ez[2], lz[2];
+  axis(center_.x, ray.origin.x, ray.direction.x, ray.inverse.x, ex, lx);
+  axis(center_.y, ray.origin.y, ray.direction.y, ray.inverse.y, ey, ly);
+  axis(center_.z, ray.origin.z, ray.direction.z, ray.inverse.z, ez, lz);
+  unsigned mask = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    // Bit 0 of a child index is +x, bit 1 is +z, bit 2 is -y.
+    const unsigned kx = i & 1u, ky = (i & 4u) ? 0u : 1u, kz = (i >> 1) & 1u;
+    float tmin = std::max(0.0f, ex[kx]);
+    float tmax = std::min(kInf, lx[kx]);
+    tmin = std::max(tmin, ey[ky]);
+    tmax = std::min(tmax, ly[ky]);
+    tmin = std::max(tmin, ez[kz]);
+    tmax = std::min(tmax, lz[kz]);
+    mask |= static_cast<unsigned>((tmin <= tmax) & (tmin <= maxDistance)) << i;
+  }
+  return mask;
+}
+
 template <typename T>
 bool BoundsOctreeNode<T>::RayCollidingBelow(const RayCast& ray, float maxDistance) const {
   for (const OctreeObject& e : objects_) {
     if (RayMeets(e.Bounds, ray, maxDistance)) return true;
   }
   if (children_) {
-    for (int i = 0; i < 8; ++i) {
-      if (RayMeets(ChildLooseBounds(i), ray, maxDistance) &&
-          children_->nodes[i].RayCollidingBelow(ray, maxDistance)) {
-        return true;
-      }
+    for (unsigned m = PrefetchChildren(RayChildMask(ray, maxDistance)); m; m &= m - 1) {
+      if (this->Child(std::countr_zero(m)).RayCollidingBelow(ray, maxDistance)) return true;
     }
   }
   return false;
@@ -138,25 +188,21 @@ void BoundsOctreeNode<T>::RayCollectBelow(const RayCast& ray, float maxDistance,
     if (RayMeets(e.Bounds, ray, maxDistance)) result.push_back(e.Obj);
   }
   if (children_) {
-    for (int i = 0; i < 8; ++i) {
-      if (RayMeets(ChildLooseBounds(i), ray, maxDistance)) {
-        children_->nodes[i].RayCollectBelow(ray, maxDistance, result);
-      }
+    for (unsigned m = PrefetchChildren(RayChildMask(ray, maxDistance)); m; m &= m - 1) {
+      this->Child(std::countr_zero(m)).RayCollectBelow(ray, maxDistance, result);
     }
   }
 }
 
 template <typename T>
-void BoundsOctreeNode<T>::FrustumCollectBelow(std::span<const Plane> planes,
+void BoundsOctreeNode<T>::FrustumCollectBelow(const ViewVolume& volume,
                                               std::vector<T>& result) const {
   for (const OctreeObject& e : objects_) {
-    if (FrustumOverlapsBox(planes, e.Bounds)) result.push_back(e.Obj);
+    if (volume.Overlaps(e.Bounds)) result.push_back(e.Obj);
   }
   if (children_) {
     for (int i = 0; i < 8; ++i) {
-      if (FrustumOverlapsBox(planes, ChildLooseBounds(i))) {
-        children_->nodes[i].FrustumCollectBelow(planes, result);
-      }
+      if (volume.Overlaps(ChildLooseBounds(i))) this->Child(i).FrustumCollectBelow(volume, result);
     }
   }
 }

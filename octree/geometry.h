@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// The four-wide box test; defining HORNDASH_OCTREE_NO_SIMD builds the plain one instead
+// (the answers are the same).
+#if !defined(HORNDASH_OCTREE_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64))
 #include <emmintrin.h>
 #define HD_OCTREE_SSE 1
 #endif
@@ -162,6 +164,8 @@ class Bounds {
     return IntersectRay(RayCast(ray), distance);
   }
   bool IntersectRay(const RayCast& ray, float& distance) const {
+    // A box whose size is below zero on some axis holds no point.
+    if (extents_.x < 0.0f || extents_.y < 0.0f || extents_.z < 0.0f) return false;
     float tmin = 0.0f;
     float tmax = std::numeric_limits<float>::infinity();
     if (!Slab(ray.origin.x, ray.direction.x, ray.inverse.x, center_.x - extents_.x,
@@ -203,18 +207,7 @@ class Bounds {
 
 static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Bounds) == 6 * sizeof(float));
 
-// Whether the box lies at least partly on the inner side of every plane. Uses the corner
-// farthest along each normal, so a box inside another never passes where the outer one fails.
-template <typename PlaneRange>
-bool FrustumOverlapsBox(const PlaneRange& planes, const Bounds& box) {
-  const Vector3 lo = box.Min();
-  const Vector3 hi = box.Max();
-  for (const Plane& p : planes) {
-    const Vector3 far{p.normal.x >= 0.0f ? hi.x : lo.x, p.normal.y >= 0.0f ? hi.y : lo.y,
-                      p.normal.z >= 0.0f ? hi.z : lo.z};
-    if (Dot(p.normal, far) + p.distance < 0.0f) return false;
-  }
-  return true;
-}
-
 }  // namespace hd::octree
+
+// The frustum test (FrustumOverlapsBox) needs the types above.
+#include "octree/view_volume.h"

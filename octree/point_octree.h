@@ -6,41 +6,28 @@
 #include <utility>
 #include <vector>
 
-#include "octree/child_layout.h"
+#include "octree/detail/tree_base.h"
 #include "octree/geometry.h"
-#include "octree/log.h"
 #include "octree/point_octree_node.h"
 
 namespace hd::octree {
 
 template <typename T>
-class PointOctree {
+class PointOctree : public detail::TreeBase<PointOctree<T>, PointOctreeNode<T>, T> {
+  using Base = detail::TreeBase<PointOctree<T>, PointOctreeNode<T>, T>;
+  friend Base;
+
  public:
-  using Node = PointOctreeNode<T>;
+  using typename Base::Node;
 
   PointOctree(float initialWorldSize, Vector3 initialWorldPos, float minNodeSize)
-      : initialSize_(initialWorldSize),
-        minSize_(AdjustedMinSize(minNodeSize, initialWorldSize)),
-        rootNode_(initialSize_, minSize_, initialWorldPos) {}
-
-  int Count() const { return count_; }
-  const Node& Root() const { return rootNode_; }
+      : Base(initialWorldSize, minNodeSize, initialWorldPos) {}
 
   // Stores obj at objPos, growing the root toward it as needed (at most 21 times).
-  void Add(T obj, Vector3 objPos) {
-    int attempts = 0;
-    while (!rootNode_.Add(std::move(obj), objPos)) {
-      Grow(objPos - rootNode_.Center());
-      if (++attempts > 20) {
-        detail::LogAddAborted(attempts - 1);
-        return;
-      }
-    }
-    ++count_;
-  }
+  void Add(T obj, Vector3 objPos) { this->AddEntry(std::move(obj), objPos); }
 
-  bool Remove(const T& obj) { return Removed(rootNode_.Remove(obj)); }
-  bool Remove(const T& obj, Vector3 objPos) { return Removed(rootNode_.Remove(obj, objPos)); }
+  using Base::Remove;
+  bool Remove(const T& obj, Vector3 objPos) { return this->Removed(rootNode_.Remove(obj, objPos)); }
 
   // Empties nearBy, fills it, and tells whether anything was found.
   bool GetNearbyNonAlloc(const Ray& ray, float maxDistance, std::vector<T>& nearBy) const {
@@ -67,65 +54,16 @@ class PointOctree {
 
   std::vector<T> GetAll() const {
     std::vector<T> result;
-    result.reserve(static_cast<std::size_t>(count_));
+    result.reserve(static_cast<std::size_t>(this->count_));
     rootNode_.GetAll(result);
     return result;
   }
 
-  void DrawAllBounds() const { rootNode_.DrawAllBounds(0.0f); }
-  void DrawAllObjects() const { rootNode_.DrawAllObjects(); }
-
  private:
-  static float AdjustedMinSize(float minNodeSize, float initialWorldSize) {
-    if (minNodeSize > initialWorldSize) {
-      detail::LogMinSizeAdjusted(minNodeSize, initialWorldSize);
-      return initialWorldSize;
-    }
-    return minNodeSize;
-  }
+  using Base::rootNode_;
 
-  bool Removed(bool removed) {
-    if (!removed) return false;
-    --count_;
-    Shrink();
-    return true;
-  }
-
-  void Grow(Vector3 direction) {
-    const Vector3 sign{GrowthSign(direction.x), GrowthSign(direction.y), GrowthSign(direction.z)};
-    const float oldLength = rootNode_.SideLength();
-    const float half = oldLength * 0.5f;
-    const Vector3 oldCenter = rootNode_.Center();
-    const Vector3 center = oldCenter + Vector3{sign.x * half, sign.y * half, sign.z * half};
-    Node newRoot(oldLength * 2.0f, minSize_, center);
-    if (rootNode_.HasAnyObjects()) {
-      const int rootPos = newRoot.BestFitChild(oldCenter);
-      std::vector<Node> children;
-      children.reserve(8);
-      for (int i = 0; i < 8; ++i) {
-        if (i == rootPos) {
-          children.push_back(std::move(rootNode_));
-        } else {
-          children.emplace_back(oldLength, minSize_, center + ChildOffset(i, half));
-        }
-      }
-      newRoot.SetChildren(std::move(children));
-    }
-    rootNode_ = std::move(newRoot);
-  }
-
-  void Shrink() {
-    Node* n = rootNode_.ShrinkIfPossible(initialSize_);
-    if (n != &rootNode_) {
-      Node keep = std::move(*n);
-      rootNode_ = std::move(keep);
-    }
-  }
-
-  int count_ = 0;
-  float initialSize_;
-  float minSize_;
-  Node rootNode_;
+  static float RootEdge(const Node& n) { return n.SideLength(); }
+  Node MakeNode(float edge, Vector3 center) const { return Node(edge, this->minSize_, center); }
 };
 
 }  // namespace hd::octree

@@ -51,14 +51,11 @@ void PointOctreeNode<T>::NearbyBelow(const Vector3& position, float sqrMax,
     const Vector3 d{dx[i & 1], dy[(i & 4) ? 0 : 1], dz[(i & 2) ? 1 : 0]};
     if (d.LengthSquared() <= sqrMax) {
       mask |= 1u << i;
-      // Start loading what the child will read, so that the children's misses overlap.
-      const PointOctreeNode& c = children_->nodes[i];
-      if (!c.objects_.empty()) detail::Prefetch(c.objects_.data());
-      if (c.children_) detail::Prefetch(c.children_.get());
+      Base::PrefetchNode(this->Child(i));
     }
   }
   for (; mask; mask &= mask - 1) {
-    const PointOctreeNode& c = children_->nodes[std::countr_zero(mask)];
+    const PointOctreeNode& c = this->Child(std::countr_zero(mask));
     // Leaves are handled here rather than through another call: most visits end at one.
     if (c.children_) {
       c.NearbyBelow(position, sqrMax, result);
@@ -86,7 +83,7 @@ void PointOctreeNode<T>::RayNearbyBelow(const Ray& ray, const RayCast& cast, flo
   if (!children_) return;
   for (int i = 0; i < 8; ++i) {
     if (Enlarged(ChildCube(i), maxDistance).IntersectRay(cast)) {
-      children_->nodes[i].RayNearbyBelow(ray, cast, maxDistance, result);
+      this->Child(i).RayNearbyBelow(ray, cast, maxDistance, result);
     }
   }
 }

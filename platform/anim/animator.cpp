@@ -1,7 +1,6 @@
 #include "platform/anim/animator.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "platform/core/game_object.h"
@@ -14,11 +13,8 @@ constexpr float kPi = 3.14159265f;
 constexpr float kHitSeconds = 0.35f;
 constexpr float kDeathSeconds = 0.6f;
 
-// Parameter names differ in case between controllers ("Run", "run"); the pose reads both.
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+bool Names(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 glm::quat AxisAngle(float radians, const glm::vec3& axis) {
@@ -27,7 +23,13 @@ glm::quat AxisAngle(float radians, const glm::vec3& axis) {
 }  // namespace
 
 void Animator::Describe(TypeBuilder<Animator>& t) {
-  t.Field("speed", &Animator::speed);
+  t.Field("speed", &Animator::speed)
+      .Field("runStates", &Animator::run_states)
+      .Field("walkStates", &Animator::walk_states)
+      .Field("pushStates", &Animator::push_states);
+  t.Field("walkTriggers", &Animator::walk_triggers)
+      .Field("hitTriggers", &Animator::hit_triggers)
+      .Field("deathTriggers", &Animator::death_triggers);
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
@@ -79,16 +81,15 @@ void Animator::FindParts() {
 }
 
 void Animator::DecideGait() {
-  // Triggers are consumed by name whatever their case; unknown ones stay set for the game.
+  // Triggers the pose names are consumed; others stay set for the game.
   for (auto it = triggers_.begin(); it != triggers_.end();) {
-    const std::string l = Lower(*it);
-    if (l.rfind("death", 0) == 0) {
+    if (Names(death_triggers, *it)) {
       gait_ = Gait::Dead;
       it = triggers_.erase(it);
-    } else if (l == "hit") {
+    } else if (Names(hit_triggers, *it)) {
       hit_left_ = kHitSeconds;
       it = triggers_.erase(it);
-    } else if (l == "walk") {
+    } else if (Names(walk_triggers, *it)) {
       walk_latched_ = true;
       it = triggers_.erase(it);
     } else {
@@ -99,10 +100,9 @@ void Animator::DecideGait() {
   bool push = false, run = false, walk = false;
   for (const auto& [name, on] : bools_) {
     if (!on) continue;
-    const std::string l = Lower(name);
-    if (l == "fight" || l == "push") push = true;
-    if (l == "run" || l == "runattack") run = true;
-    if (l == "walk") walk = true;
+    if (Names(push_states, name)) push = true;
+    if (Names(run_states, name)) run = true;
+    if (Names(walk_states, name)) walk = true;
   }
   gait_ = push ? Gait::Push : run ? Gait::Run : (walk || walk_latched_) ? Gait::Walk : Gait::Idle;
 }

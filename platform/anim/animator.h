@@ -1,6 +1,9 @@
 #pragma once
 // Animation controller: named boolean and trigger parameters, and a procedural pose of the
 // character's parts derived from them (idle, walk, run, push, a hit flinch, a death fall).
+// Which parameter names drive which pose is the controller's data, as each character's game
+// code names its states its own way; names match exactly, and a name the data does not list
+// poses nothing.
 // Parts are found by child name (Body, Head, Tail, LegFL/LegFR/LegBL/LegBR, LegL/LegR,
 // ArmL/ArmR); anything else is left alone, and the object itself is never moved.
 #include <map>
@@ -23,6 +26,14 @@ enum class Gait { Idle, Walk, Run, Push, Dead };
 class Animator : public Component {
  public:
   float speed = 1.0f;  // playback rate of the cycles
+  // Booleans that hold a pose while on; push wins over run, run over walk, else idle.
+  std::vector<std::string> run_states;
+  std::vector<std::string> walk_states;
+  std::vector<std::string> push_states;
+  // Triggers: a walk that lasts until any boolean is switched on, a flinch, the death fall.
+  std::vector<std::string> walk_triggers;
+  std::vector<std::string> hit_triggers;
+  std::vector<std::string> death_triggers;
 
   static void Describe(TypeBuilder<Animator>& t);
 

@@ -32,19 +32,19 @@ void Behaviour::OnEnabledChanged() {
 }
 
 void Behaviour::StartSequence(Sequence sequence) {
-  engine().StartSequence(*this, std::move(sequence));
+  engine().scheduler().StartSequence(*this, std::move(sequence));
 }
 void Behaviour::StopAllSequences() {
-  engine().StopSequences(*this);
+  engine().scheduler().StopSequences(*this);
 }
 void Behaviour::Schedule(std::string_view operation, float delay) {
-  engine().Schedule(*this, operation, delay);
+  engine().scheduler().Schedule(*this, operation, delay);
 }
 void Behaviour::CancelScheduled(std::string_view operation) {
-  engine().CancelScheduled(*this, operation);
+  engine().scheduler().CancelScheduled(*this, operation);
 }
 bool Behaviour::IsScheduled(std::string_view operation) const {
-  return engine().IsScheduled(*this, operation);
+  return engine().scheduler().IsScheduled(*this, operation);
 }
 
 }  // namespace hd

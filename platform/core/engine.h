@@ -1,7 +1,8 @@
 #pragma once
 // The engine: owns the scene's objects, runs the frame loop (fixed 0.02 s physics steps,
-// frames of fixed 1/60 s when headless), timed sequences and delayed calls, deferred removal
-// and scene loads by build index.
+// frames of fixed 1/60 s when headless), timed sequences and delayed calls (its scheduler),
+// deferred removal and scene loads by build index. Its sources: engine.cpp (services, the
+// frame, activation), engine_scenes.cpp (objects, loads), engine_removal.cpp (removal).
 //
 // One frame: pending first-frame steps -> physics steps due (behaviours, then the physics
 // systems, which deliver trigger and contact events) -> each-frame steps -> sequences and
@@ -20,9 +21,11 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/game_object.h"
+#include "platform/core/engine_system.h"
 #include "platform/core/random.h"
 #include "platform/core/reflect.h"
-#include "platform/time/sequence.h"
+#include "platform/core/scene_builder.h"
+#include "platform/time/scheduler.h"
 
 namespace hd {
 
@@ -30,25 +33,12 @@ class ProfileStore;
 class AudioOutput;
 class ClipLibrary;
 
-// A subsystem that runs alongside the behaviours (physics, rendering, audio, services).
-class EngineSystem {
- public:
-  virtual ~EngineSystem() = default;
-  virtual void ComponentAdded(Component&) {}
-  virtual void ComponentRemoved(Component&) {}
-  // The component's own switch or its object's activity may have changed (live objects only).
-  virtual void ComponentActivityChanged(Component&) {}
-  virtual void PhysicsStep(float /*dt*/) {}  // after the behaviours' physics steps
-  virtual void FrameStart() {}
-  virtual void FrameEnd() {}
-};
-
 struct EngineOptions {
   bool headless = true;
   std::uint64_t seed = 0;
 };
 
-class Engine {
+class Engine : private BuildHost {
  public:
   static constexpr double kFixedStep = 0.02;
   static constexpr double kHeadlessFrame = 1.0 / 60.0;
@@ -82,12 +72,12 @@ class Engine {
   }
 
   // ---- clock ----
-  double time() const { return time_; }
+  double time() const { return clock_.time; }
   float deltaTime() const { return static_cast<float>(delta_); }
   static constexpr float fixedDeltaTime() { return static_cast<float>(kFixedStep); }
   // Frames begun so far; frameIndex() is the running frame's index (-1 before the first).
-  std::int64_t frameCount() const { return frame_ + 1; }
-  std::int64_t frameIndex() const { return frame_; }
+  std::int64_t frameCount() const { return clock_.frame + 1; }
+  std::int64_t frameIndex() const { return clock_.frame; }
   // Runs one frame. Headless frames last 1/60 s whatever `dt` says.
   void Step(double dt = kHeadlessFrame);
   void RunFrames(int count);
@@ -141,39 +131,27 @@ class Engine {
   // Returns how many received it.
   int SendCommand(std::string_view operation, const OperationArg& arg = {});
 
-  // ---- engine plumbing used by objects, components and behaviours ----
+  // Sequences and delayed calls; behaviours reach it through their own methods.
+  Scheduler& scheduler() { return scheduler_; }
+
+ private:
+  // Plumbing for objects and components as they are added, switched and built.
+  friend class GameObject;
+  friend class Component;
+  friend class Behaviour;
   void ActivateComponent(Component& c);
   void DeactivateComponent(Component& c);
   // Tells the systems that c may have been switched on or off.
   void ActivityChanged(Component& c);
   void ComponentAdded(Component& c);
-  void StartSequence(Behaviour& owner, Sequence sequence);
-  void StopSequences(Behaviour& owner);
-  void Schedule(Behaviour& owner, std::string_view operation, float delay);
-  void CancelScheduled(Behaviour& owner, std::string_view operation);
-  bool IsScheduled(const Behaviour& owner, std::string_view operation) const;
-  // Adopts objects a loader built (hooks not yet live) and makes them live in order.
-  void AdoptAndCreate(const std::vector<GameObject*>& roots);
-  GameObject* NewObjectForLoader(std::string name);  // owned by the engine, hooks off
 
- private:
-  struct RunningSequence {
-    Ref<Behaviour> owner;
-    Sequence::Handle handle;
-  };
-  struct ScheduledCall {
-    Ref<Behaviour> owner;
-    std::string operation;
-    double start;
-    std::int64_t frame;
-    double delay;
-  };
-  struct DelayedDestroy {
-    Ref<GameObject> object;
-    double start;
-    std::int64_t frame;
-    double delay;
-  };
+  // BuildHost: what the scene builder asks of the engine.
+  AssetLibrary& BuildAssets() override { return *assets_; }
+  GameObject* NewInertObject(std::string name) override;
+  void DiscardInert(GameObject& object) override { MarkForDestroy(object); }
+  void* BuildService(std::type_index type) override;
+  // Makes the objects a build made live, in order.
+  void AdoptAndCreate(const std::vector<GameObject*>& roots);
 
   // Calls f on each activated behaviour in creation order, skipping ones created after the
   // walk began; f may switch behaviours on and off.
@@ -182,14 +160,12 @@ class Engine {
   void AddLive(Behaviour& b);
   void RemoveLive(Behaviour& b);
   void RunFirstFrameSteps();
-  void RunSequencesAndCalls();
   void EndOfFrame();
   void DestroyPending();
   void MarkForDestroy(GameObject& o);
   void TearDown(GameObject& o);
   template <class List, class Dead, class Get, class Seq>
   void EraseDead(List& list, Dead& dead, Get get, Seq seq);
-  bool Due(double start, std::int64_t frame, double delay) const;
   void ReplaceScene(const SceneSource& source, int build_index);
 
   EngineOptions options_;
@@ -203,9 +179,8 @@ class Engine {
   RandomSource random_;
   std::vector<EngineSystem*> systems_;
 
-  double time_ = 0.0;
+  FrameTime clock_;  // frame -1: no frame has run yet, a scene loaded now gets the next
   double delta_ = kHeadlessFrame;
-  std::int64_t frame_ = 0;
   std::int64_t physics_steps_ = 0;
   bool frame_running_ = false;
 
@@ -217,9 +192,7 @@ class Engine {
   std::uint64_t live_changes_ = 0;
   std::uint64_t next_order_ = 1;
   std::vector<Ref<Behaviour>> first_frame_queue_;
-  std::vector<RunningSequence> sequences_;
-  std::vector<ScheduledCall> calls_;
-  std::vector<DelayedDestroy> delayed_destroys_;
+  Scheduler scheduler_{clock_};
   std::vector<Ref<Component>> component_destroys_;
   std::vector<Ref<GameObject>> pending_destroys_;
   // Torn down in this frame's removals, still in the lists until EraseDead.

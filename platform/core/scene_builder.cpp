@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 
 namespace hd {
 
@@ -48,8 +48,8 @@ bool SceneBuilder::ObjectKeys::Take(const std::string& k, const nlohmann::json& 
   return true;
 }
 
-SceneBuilder::SceneBuilder(Engine& engine, std::string where)
-    : engine_(engine), where_(std::move(where)) {}
+SceneBuilder::SceneBuilder(BuildHost& host, std::string where)
+    : host_(host), where_(std::move(where)) {}
 
 void SceneBuilder::DeferRef(std::string path, std::string json_path,
                             std::function<std::string(GameObject*)> assign) {
@@ -58,19 +58,18 @@ void SceneBuilder::DeferRef(std::string path, std::string json_path,
 
 Template SceneBuilder::FindTemplate(const std::string& name, const std::string& json_path) {
   try {
-    return engine_.assets().GetTemplate(name);
+    return host_.BuildAssets().GetTemplate(name);
   } catch (const SceneError& e) {
     Fail(json_path, std::string("template '") + name + "' cannot be used (" + e.what() + ")");
   }
 }
 
 void* SceneBuilder::Service(std::type_index type) {
-  if (type == std::type_index(typeid(Engine))) return &engine_;
-  return nullptr;
+  return host_.BuildService(type);
 }
 
 void SceneBuilder::DiscardBuilt() {
-  for (GameObject* o : built_) engine_.Destroy(o);
+  for (GameObject* o : built_) host_.DiscardInert(*o);
   built_.clear();
 }
 
@@ -101,7 +100,7 @@ GameObject* SceneBuilder::BuildTemplate(const Template& tmpl, const std::string&
                         " deep (a template that contains itself?)");
   }
   // A template is its own file: its paths and references resolve inside it.
-  SceneBuilder inner(engine_, tmpl.where().empty() ? "template " + tmpl.name() : tmpl.where());
+  SceneBuilder inner(host_, tmpl.where().empty() ? "template " + tmpl.name() : tmpl.where());
   inner.depth_ = depth_;
   GameObject* root = nullptr;
   try {
@@ -131,7 +130,7 @@ GameObject* SceneBuilder::BuildObject(const nlohmann::json& o, const std::string
 
   std::string name = "Object";
   if (keys.name) ReadString(*keys.name, name, jp, "/name");
-  GameObject* go = engine_.NewObjectForLoader(name);
+  GameObject* go = host_.NewInertObject(name);
   built_.push_back(go);
   if (parent) go->transform().SetParent(parent, false);
   ApplyObjectKeys(*go, keys, jp, false);

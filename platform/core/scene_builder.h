@@ -20,11 +20,24 @@
 
 namespace hd {
 
-class Engine;
+// What building asks of the owner of the objects. The engine implements it privately: only
+// a loader makes objects whose hooks stay off until the whole file has been read.
+class BuildHost {
+ public:
+  virtual AssetLibrary& BuildAssets() = 0;
+  // A new object at the scene root, owned by the host, with its hooks off.
+  virtual GameObject* NewInertObject(std::string name) = 0;
+  // Removes an object the build made, at the host's next removal.
+  virtual void DiscardInert(GameObject& object) = 0;
+  virtual void* BuildService(std::type_index type) = 0;
+
+ protected:
+  ~BuildHost() = default;
+};
 
 class SceneBuilder : public LoadContext {
  public:
-  SceneBuilder(Engine& engine, std::string where);
+  SceneBuilder(BuildHost& host, std::string where);
 
   std::vector<GameObject*> BuildScene(const nlohmann::json& scene);
   GameObject* BuildTemplate(const Template& tmpl, const std::string& json_path);
@@ -61,7 +74,7 @@ class SceneBuilder : public LoadContext {
   void Resolve(const std::vector<GameObject*>& roots);
   void DiscardBuilt();
 
-  Engine& engine_;
+  BuildHost& host_;
   std::string where_;
   std::vector<Fixup> fixups_;
   std::vector<GameObject*> built_;

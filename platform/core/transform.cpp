@@ -107,10 +107,7 @@ void Transform::SetParent(Transform* new_parent, bool keep_world) {
   const glm::vec3 world_pos = position();
   const glm::quat world_rot = rotation();
   const glm::vec3 world_scale = lossyScale();
-  if (parent_) {
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
+  if (parent_) parent_->DropChild(*this);
   const bool was_active = gameObject().activeInHierarchy();
   parent_ = new_parent;
   if (parent_) parent_->children_.push_back(this);
@@ -125,6 +122,10 @@ void Transform::SetParent(Transform* new_parent, bool keep_world) {
     MarkDirty();
   }
   gameObject().HierarchyActivityMayHaveChanged(was_active);
+}
+
+void Transform::DropChild(const Transform& child) {
+  std::erase(children_, &child);
 }
 
 Transform* Transform::Find(std::string_view path) const {

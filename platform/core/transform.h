@@ -78,6 +78,9 @@ class Transform : public Object {
   std::size_t childCount() const { return children_.size(); }
   Transform* GetChild(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
   const std::vector<Transform*>& children() const { return children_; }
+  // Takes child out of this list and leaves the child's parent link alone: for an object
+  // being torn down, whose components still read its world pose while they go.
+  void DropChild(const Transform& child);
   // Descendant by "/"-separated child names, e.g. "Body/Horns"; nullptr when absent.
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform& ancestor) const;

@@ -11,7 +11,7 @@
 
 namespace hd {
 
-class Engine;
+struct FrameTime;
 
 class Sequence {
  public:
@@ -25,7 +25,7 @@ class Sequence {
     // Game steps do not throw; a throw here is a bug we want to see at once.
     void unhandled_exception() noexcept { std::terminate(); }
 
-    Engine* engine = nullptr;
+    const FrameTime* clock = nullptr;  // set when the scheduler takes the sequence
     // The pending wait: resume on a frame after wait_frame once wait_seconds have passed
     // since wait_start.
     double wait_start = 0.0;

@@ -1,4 +1,5 @@
 #include "octree/bounds_octree_node.h"
+#include "octree/point_octree_node.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "node_test_support.h"
 #include "test_support.h"
 
 namespace hd::octree {
@@ -14,21 +16,8 @@ namespace {
 using Node = BoundsOctreeNode<int>;
 using testing::CapturedLog;
 using testing::Cube;
-
-std::vector<int> Ids(const Node& n) {
-  std::vector<int> ids;
-  for (const auto& e : n.Objects()) ids.push_back(e.Obj);
-  return ids;
-}
-
-std::vector<Node> EmptyChildren(const Node& parent) {
-  std::vector<Node> nodes;
-  for (int i = 0; i < 8; ++i) {
-    nodes.emplace_back(parent.BaseLength() * 0.5f, parent.MinSize(), parent.Looseness(),
-                       parent.ChildBounds(i).Center());
-  }
-  return nodes;
-}
+using testing::EmptyChildren;
+using testing::Ids;
 
 // A node of edge 8 at the origin holding one unit box at the centre of each octant (id =
 // octant) and, once nine are in, split.
@@ -38,6 +27,13 @@ struct SplitNode : ::testing::Test {
     for (int i = 0; i < count; ++i) ASSERT_TRUE(n.Add(i, Cube(Octant(i % 8), 1)));
   }
 };
+
+// Node size drives the memory an entry costs: on 64-bit GCC and Clang the first field sits
+// in the entry list's tail padding.
+#if defined(__LP64__) && (defined(__GNUC__) || defined(__clang__))
+static_assert(sizeof(Node) == 48);
+static_assert(sizeof(PointOctreeNode<int>) == 40);
+#endif
 
 TEST(BoundsOctreeNodeLayout, LooseBoxAndChildBoxes) {
   const Node n(10, 1, 1.25f, {0, 0, 0});

@@ -166,7 +166,7 @@ static_assert(!FrustumSource<int>);
 
 TEST(BoundsOctreeQuery, FrustumFromPlanesOrAnyCamera) {
   Tree t(100, {0, 0, 0}, 1, 1.25f);
-  for (int i = 0; i < 40; ++i) t.Add(i, Cube({i * 2.0f - 40, 0, 0}, 1));
+  for (int i = 0; i < 40; ++i) t.Add(i, Cube({static_cast<float>(i) * 2.0f - 40, 0, 0}, 1));
   const auto planes = BoxPlanes({-10, -1, -1}, {10, 1, 1});
   std::vector<int> expected;
   for (int i = 15; i <= 25; ++i) expected.push_back(i);  // x from -10.5 to 10.5

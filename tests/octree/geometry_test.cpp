@@ -6,6 +6,11 @@
 
 #include "test_support.h"
 
+// This suite also builds with the four-wide path turned off; make sure it really is.
+#if defined(HORNDASH_OCTREE_NO_SIMD) && defined(HD_OCTREE_SSE)
+#error "HORNDASH_OCTREE_NO_SIMD is set but the four-wide box test is still built"
+#endif
+
 namespace hd::octree {
 namespace {
 
@@ -54,6 +59,9 @@ TEST(Bounds, TouchingBoxesOverlap) {
   for (const Case& c : cases) {
     EXPECT_EQ(a.Intersects(c.b), c.overlaps);
     EXPECT_EQ(c.b.Intersects(a), c.overlaps);
+    // The form the searches use, four-wide where built so.
+    EXPECT_EQ(a.Intersects(BoxCorners(c.b.Min(), c.b.Max())), c.overlaps);
+    EXPECT_EQ(c.b.Intersects(BoxCorners(a.Min(), a.Max())), c.overlaps);
   }
 }
 
@@ -82,6 +90,14 @@ TEST(Bounds, RayDistanceIsSmallestNonNegativeT) {
       EXPECT_NEAR(d, c.distance, 1e-5f) << c.name;
     }
   }
+}
+
+TEST(Bounds, RayMissesABoxOfNegativeSize) {
+  const Ray diagonal({-10, -10, -10}, {1, 1, 1});
+  EXPECT_TRUE(Bounds({0, 0, 0}, {0, 0, 0}).IntersectRay(diagonal)) << "a point on the ray";
+  EXPECT_FALSE(Bounds({0, 0, 0}, {-1, 2, 2}).IntersectRay(diagonal));
+  EXPECT_FALSE(Bounds({0, 0, 0}, {2, 2, -0.001f}).IntersectRay(diagonal));
+  EXPECT_FALSE(Bounds({0, 0, 0}, {-2, -2, -2}).IntersectRay(Ray({0, 0, 0}, {1, 0, 0})));
 }
 
 TEST(Ray, NormalisesDirectionAndKeepsZero) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "octree/bounds_octree_node.h"
@@ -30,8 +31,9 @@ TEST(IrregularChildren, BoundsSearchesUseEachChildsOwnBox) {
   n.SetChildren(std::move(children));
   std::vector<Bounds> boxes;
   for (int i = 0; i < 60; ++i) {
-    const Vector3 c{(i % 5) * 2.5f - 5, (i % 4) * 3.0f - 4.5f, (i % 3) * 3.5f - 3.5f};
-    boxes.push_back(Cube(c + kShift, 0.5f + (i % 3) * 0.25f));
+    const Vector3 c{static_cast<float>(i % 5) * 2.5f - 5, static_cast<float>(i % 4) * 3.0f - 4.5f,
+                    static_cast<float>(i % 3) * 3.5f - 3.5f};
+    boxes.push_back(Cube(c + kShift, 0.5f + static_cast<float>(i % 3) * 0.25f));
     ASSERT_TRUE(n.Add(i, boxes.back()));
   }
   ASSERT_TRUE(n.HasChildren());
@@ -40,7 +42,7 @@ TEST(IrregularChildren, BoundsSearchesUseEachChildsOwnBox) {
   for (const Bounds& q : queries) {
     std::vector<int> expected;
     for (int i = 0; i < 60; ++i) {
-      if (boxes[i].Intersects(q)) expected.push_back(i);
+      if (boxes[static_cast<std::size_t>(i)].Intersects(q)) expected.push_back(i);
     }
     std::vector<int> got;
     n.GetColliding(q, got);
@@ -52,7 +54,7 @@ TEST(IrregularChildren, BoundsSearchesUseEachChildsOwnBox) {
   std::vector<int> expected;
   for (int i = 0; i < 60; ++i) {
     float d = 0;
-    if (boxes[i].IntersectRay(ray, d) && d <= 30) expected.push_back(i);
+    if (boxes[static_cast<std::size_t>(i)].IntersectRay(ray, d) && d <= 30) expected.push_back(i);
   }
   std::vector<int> got;
   n.GetColliding(ray, got, 30);
@@ -62,7 +64,8 @@ TEST(IrregularChildren, BoundsSearchesUseEachChildsOwnBox) {
   n.GetWithinFrustum(testing::BoxPlanes({-2, -2, -2}, {3, 3, 3}), got);
   expected.clear();
   for (int i = 0; i < 60; ++i) {
-    if (boxes[i].Intersects(Bounds({0.5f, 0.5f, 0.5f}, {5, 5, 5}))) expected.push_back(i);
+    if (boxes[static_cast<std::size_t>(i)].Intersects(Bounds({0.5f, 0.5f, 0.5f}, {5, 5, 5})))
+      expected.push_back(i);
   }
   EXPECT_EQ(Sorted(got), expected);
 }
@@ -75,7 +78,9 @@ TEST(IrregularChildren, PointSearchesUseEachChildsOwnCube) {
   n.SetChildren(std::move(children));
   std::vector<Vector3> points;
   for (int i = 0; i < 60; ++i) {
-    points.push_back(Vector3{(i % 5) * 2.5f - 5, (i % 4) * 3.0f - 4.5f, (i % 3) * 3.5f - 3.5f} +
+    points.push_back(Vector3{static_cast<float>(i % 5) * 2.5f - 5,
+                             static_cast<float>(i % 4) * 3.0f - 4.5f,
+                             static_cast<float>(i % 3) * 3.5f - 3.5f} +
                      kShift);
     ASSERT_TRUE(n.Add(i, points.back()));
   }
@@ -83,7 +88,7 @@ TEST(IrregularChildren, PointSearchesUseEachChildsOwnCube) {
     const float r = 1.5f;
     std::vector<int> expected;
     for (int i = 0; i < 60; ++i) {
-      if ((points[i] - p).LengthSquared() <= r * r) expected.push_back(i);
+      if ((points[static_cast<std::size_t>(i)] - p).LengthSquared() <= r * r) expected.push_back(i);
     }
     std::vector<int> got;
     n.GetNearby(p, r, got);
@@ -93,7 +98,8 @@ TEST(IrregularChildren, PointSearchesUseEachChildsOwnCube) {
   const Ray ray({-20, -1.75f, 0.75f}, {1, 0, 0});
   std::vector<int> expected;
   for (int i = 0; i < 60; ++i) {
-    if (Node::SqrDistanceToRay(ray, points[i]) <= 1.0f) expected.push_back(i);
+    if (Node::SqrDistanceToRay(ray, points[static_cast<std::size_t>(i)]) <= 1.0f)
+      expected.push_back(i);
   }
   std::vector<int> got;
   n.GetNearby(ray, 1.0f, got);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "node_test_support.h"
 #include "test_support.h"
 
 namespace hd::octree {
@@ -13,21 +14,8 @@ namespace {
 using Node = PointOctreeNode<int>;
 using testing::CapturedLog;
 using testing::Cube;
-
-std::vector<int> Ids(const Node& n) {
-  std::vector<int> ids;
-  for (const auto& e : n.Objects()) ids.push_back(e.Obj);
-  return ids;
-}
-
-std::vector<Node> EmptyChildren(const Node& parent) {
-  std::vector<Node> nodes;
-  for (int i = 0; i < 8; ++i) {
-    nodes.emplace_back(parent.SideLength() * 0.5f, parent.MinSize(),
-                       parent.ChildBounds(i).Center());
-  }
-  return nodes;
-}
+using testing::EmptyChildren;
+using testing::Ids;
 
 // A node of edge 10 at the origin; Fill puts one point at each octant centre (id = octant).
 struct PointNode : ::testing::Test {
@@ -106,6 +94,32 @@ TEST_F(PointNode, PointsBehindTheRayDependOnTheirNode) {
   n.GetNearby(ray, 0.5f, result);
   EXPECT_EQ(result, (std::vector<int>{1}));
   EXPECT_EQ(n.GetBounds(), Cube({0, 0, 0}, 10)) << "searches leave the cube as it was";
+}
+
+// The cube (edge 10) grows by maxDistance on every side; a negative distance shrinks it, and
+// a ray meets no point of a box whose size has gone below zero.
+TEST_F(PointNode, NegativeRayDistanceShrinksTheSearchedCube) {
+  n.Add(1, {0, 0, 0});
+  n.Add(2, {2, 2, 2});
+  const Ray throughCentre({-20, -20, -20}, {1, 1, 1});
+  struct Case {
+    const char* what;
+    Ray ray;
+    float maxDistance;
+    std::vector<int> found;
+  };
+  const Case cases[] = {
+      {"slightly negative distance: the cube barely shrinks", throughCentre, -0.5f, {1, 2}},
+      {"exactly a point, on the ray", throughCentre, -5.0f, {1, 2}},
+      {"exactly a point, beside the ray", Ray({-20, -20, -19}, {1, 1, 1}), -5.0f, {}},
+      {"just below a point: empty", throughCentre, -5.0001f, {}},
+      {"inverted by half the edge", throughCentre, -10.0f, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> result;
+    n.GetNearby(c.ray, c.maxDistance, result);
+    EXPECT_EQ(result, c.found) << c.what;
+  }
 }
 
 TEST_F(PointNode, GetAllListsLeavesInChildOrder) {

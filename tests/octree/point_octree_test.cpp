@@ -81,7 +81,7 @@ TEST(PointOctreeQuery, NonAllocFormsEmptyTheListFirst) {
 
 TEST(PointOctreeQuery, FreshResultsAndRemovalForms) {
   Tree t(10, {0, 0, 0}, 1);
-  for (int i = 0; i < 20; ++i) t.Add(i, {i * 0.4f - 4, 0, 0});
+  for (int i = 0; i < 20; ++i) t.Add(i, {static_cast<float>(i) * 0.4f - 4, 0, 0});
   EXPECT_TRUE(t.GetNearby(Vector3{0, 4, 0}, 1).empty());
   EXPECT_TRUE(t.GetNearby(Ray({0, 4, 0}, {0, 0, 1}), 1).empty());
   std::vector<int> near = t.GetNearby(Vector3{0, 0, 0}, 0.5f);

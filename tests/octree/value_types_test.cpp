@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,10 +47,11 @@ TEST(OwnedValues, PointTreeKeepsSharedPointersThroughSplitsAndMerges) {
   for (int i = 0; i < 300; ++i) values.push_back(std::make_shared<int>(i));
   {
     PointOctree<std::shared_ptr<int>> tree(2, {0, 0, 0}, 0.25f);
-    for (int i = 0; i < 300; ++i) tree.Add(values[i], Spot(i));
+    for (int i = 0; i < 300; ++i) tree.Add(values[static_cast<std::size_t>(i)], Spot(i));
     EXPECT_EQ(values[5].use_count(), 2) << "stored once, not copied around";
     EXPECT_EQ(tree.GetAll().size(), 300u);
-    for (int i = 0; i < 300; i += 3) EXPECT_TRUE(tree.Remove(values[i], Spot(i))) << i;
+    for (int i = 0; i < 300; i += 3)
+      EXPECT_TRUE(tree.Remove(values[static_cast<std::size_t>(i)], Spot(i))) << i;
     EXPECT_EQ(values[0].use_count(), 1);
     EXPECT_EQ(tree.Count(), 200);
   }

@@ -1,5 +1,6 @@
 // Engine semantics the game relies on: hook order in a scene load, activation of inactive
-// subtrees, deferred removal, the wait rule, delayed calls, weak references across reloads.
+// subtrees, deferred removal and its hook order, the wait rule, delayed calls, weak references
+// across reloads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,6 +108,28 @@ TEST_F(EngineTest, RemovalTakesEffectAtTheEndOfTheFrame) {
   EXPECT_FALSE(probe);
   EXPECT_EQ(engine.FindActiveByName("A"), nullptr);
   EXPECT_EQ(g_log.back(), "destroyed a");
+}
+
+TEST_F(EngineTest, RemovalDeactivatesEveryDoomedTreeThenDestroysEachParentFirst) {
+  // A{B{D}, C} and E: marked in the order B, E, A; B goes with A, and the trees go in
+  // creation order whatever the marking order.
+  engine.LoadSceneFromJson(
+      {{"objects",
+        {Obj("A", "a",
+             {{"children", {Obj("B", "b", {{"children", {Obj("D", "d")}}}), Obj("C", "c")}}}),
+         Obj("E", "e")}}},
+      "test");
+  engine.Step();
+  g_log.clear();
+  engine.Destroy(engine.FindByPath("A/B"));
+  engine.Destroy(engine.FindByPath("E"));
+  engine.Destroy(engine.FindByPath("A"));
+  engine.Step();
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"deactivate a", "deactivate b", "deactivate d",
+                                      "deactivate c", "deactivate e", "destroyed a", "destroyed b",
+                                      "destroyed d", "destroyed c", "destroyed e"}));
+  EXPECT_TRUE(engine.RootObjects().empty());
 }
 
 TEST_F(EngineTest, DelayedRemovalWaitsForItsTime) {

@@ -1,5 +1,6 @@
 // The animation controller: its parameters, and the procedural pose it gives a character's
-// parts, which is what makes "Run" or "Death2" visible.
+// parts, which is what makes "Run" or "Death2" visible. Which names pose what is the
+// controller's data; the rig here names the states the way the bull's template does.
 #include <gtest/gtest.h>
 
 #include "platform/anim/animator.h"
@@ -8,6 +9,13 @@
 
 namespace hd {
 namespace {
+
+// The bull's names as its template lists them.
+nlohmann::json BullController() {
+  return {{"type", "Animator"},      {"runStates", {"Run", "RunAttack"}},
+          {"pushStates", {"fight"}}, {"walkTriggers", {"Walk"}},
+          {"hitTriggers", {"Hit"}},  {"deathTriggers", {"Death2"}}};
+}
 
 class PoseTest : public ::testing::Test {
  protected:
@@ -20,7 +28,7 @@ class PoseTest : public ::testing::Test {
         {{"objects",
           {{{"name", "Bull"},
             {"position", {0, 1, 0}},
-            {"components", {{{"type", "Animator"}}}},
+            {"components", {BullController()}},
             {"children",
              {{{"name", "Body"},
                {"children", {part("LegFL", {-0.3, -0.5, 0.5}), part("LegFR", {0.3, -0.5, 0.5})}}},
@@ -80,30 +88,82 @@ TEST_F(PoseTest, RunningSwingsTheLegsAgainstEachOther) {
   EXPECT_EQ(engine.FindByPath("Bull")->transform().position(), glm::vec3(0, 1, 0));
 }
 
-TEST_F(PoseTest, GaitFollowsTheParameters) {
+TEST_F(PoseTest, GaitFollowsTheParametersTheDataNames) {
+  // One controller naming the states of all three characters, and one naming others.
+  const nlohmann::json all = {
+      {"type", "Animator"},         {"runStates", {"Run", "RunAttack", "run"}},
+      {"walkStates", {"walk"}},     {"pushStates", {"fight", "push"}},
+      {"walkTriggers", {"Walk"}},   {"hitTriggers", {"Hit"}},
+      {"deathTriggers", {"Death2"}}};
+  const nlohmann::json other = {{"type", "Animator"},         {"runStates", {"Gallop"}},
+                                {"walkStates", {"Amble"}},    {"pushStates", {"Shove"}},
+                                {"walkTriggers", {"Wander"}}, {"hitTriggers", {"Ouch"}},
+                                {"deathTriggers", {"Fall"}}};
   struct Case {
+    const nlohmann::json* controller;
     const char* bool_on;
     const char* trigger;
     Gait expected;
+    bool trigger_consumed;
   };
   const Case cases[] = {
-      {"run", nullptr, Gait::Run},     {"RunAttack", nullptr, Gait::Run},
-      {"walk", nullptr, Gait::Walk},   {nullptr, "Walk", Gait::Walk},
-      {"fight", nullptr, Gait::Push},  {"push", nullptr, Gait::Push},
-      {"Idle", nullptr, Gait::Idle},   {"IdleOnlast", nullptr, Gait::Idle},
-      {nullptr, "Death2", Gait::Dead},
+      {&all, "run", nullptr, Gait::Run, false},
+      {&all, "RunAttack", nullptr, Gait::Run, false},
+      {&all, "walk", nullptr, Gait::Walk, false},
+      {&all, nullptr, "Walk", Gait::Walk, true},
+      {&all, "fight", nullptr, Gait::Push, false},
+      {&all, "push", nullptr, Gait::Push, false},
+      {&all, "Idle", nullptr, Gait::Idle, false},
+      {&all, "IdleOnlast", nullptr, Gait::Idle, false},
+      {&all, nullptr, "Death2", Gait::Dead, true},
+      {&all, "RUN", nullptr, Gait::Idle, false},  // names match exactly
+      {&other, "Gallop", nullptr, Gait::Run, false},
+      {&other, "Amble", nullptr, Gait::Walk, false},
+      {&other, nullptr, "Wander", Gait::Walk, true},
+      {&other, "Shove", nullptr, Gait::Push, false},
+      {&other, nullptr, "Fall", Gait::Dead, true},
+      {&other, "Run", nullptr, Gait::Idle, false},     // the bull's names pose nothing here
+      {&other, nullptr, "Death2", Gait::Idle, false},  // and stay set for the game
   };
   for (const auto& c : cases) {
+    const std::string label =
+        (c.bool_on ? c.bool_on : c.trigger) + std::string(" on ") + c.controller->dump();
     Engine e;
-    GameObject* o = e.CreateObject("Rig");
-    auto* a = o->AddComponent<Animator>();
+    e.LoadSceneFromJson({{"objects", {{{"name", "Rig"}, {"components", {*c.controller}}}}}},
+                        "rig.json");
+    auto* a = e.FindByPath("Rig")->GetComponent<Animator>();
+    ASSERT_NE(a, nullptr);
     if (c.bool_on) a->SetBool(c.bool_on, true);
     if (c.trigger) a->SetTrigger(c.trigger);
     a->Advance(0.02f);
-    EXPECT_EQ(a->gait(), c.expected) << (c.bool_on ? c.bool_on : c.trigger);
+    EXPECT_EQ(a->gait(), c.expected) << label;
     if (c.trigger) {
-      EXPECT_FALSE(a->IsTriggerSet(c.trigger));
+      EXPECT_EQ(a->IsTriggerSet(c.trigger), !c.trigger_consumed) << label;
     }
+  }
+}
+
+TEST_F(PoseTest, AControllerWithNoNamesStandsIdle) {
+  Engine e;
+  GameObject* o = e.CreateObject("Rig");
+  auto* a = o->AddComponent<Animator>();
+  a->SetBool("Run", true);
+  a->SetTrigger("Death2");
+  a->Advance(0.02f);
+  EXPECT_EQ(a->gait(), Gait::Idle);
+  EXPECT_TRUE(a->IsTriggerSet("Death2"));
+}
+
+TEST_F(PoseTest, ControllerNamesThatAreNotListsFailTheLoadWithTheirPath) {
+  Engine e;
+  const nlohmann::json bad = {{"type", "Animator"}, {"runStates", "Run"}};
+  try {
+    e.LoadSceneFromJson({{"objects", {{{"name", "Rig"}, {"components", {bad}}}}}}, "rig.json");
+    FAIL() << "loaded";
+  } catch (const SceneError& err) {
+    EXPECT_NE(std::string(err.what()).find("rig.json: /objects/0/components/0/runStates"),
+              std::string::npos)
+        << err.what();
   }
 }
 

@@ -1,0 +1,256 @@
+// What the two node types share: the entry list, the block of eight children, and the
+// steps of removal, merging, shrinking and debug drawing that depend only on those. The
+// node type (Node) supplies the geometry through a few private hooks; this base is its
+// friend and reaches them through Self().
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "octree/entry_list.h"
+#include "octree/geometry.h"
+#include "octree/log.h"
+
+namespace hd::octree::detail {
+
+// An entry stored with its box, or with its position.
+template <typename T>
+struct BoxEntry {
+  T Obj;
+  ::hd::octree::Bounds Bounds;
+};
+template <typename T>
+struct PointEntry {
+  T Obj;
+  Vector3 Pos;
+};
+
+// The point a child is chosen by: a box's centre, or the position itself.
+constexpr Vector3 KeyPoint(const Bounds& b) {
+  return b.Center();
+}
+constexpr Vector3 KeyPoint(Vector3 p) {
+  return p;
+}
+template <typename T>
+constexpr Vector3 KeyPoint(const BoxEntry<T>& e) {
+  return e.Bounds.Center();
+}
+template <typename T>
+constexpr Vector3 KeyPoint(const PointEntry<T>& e) {
+  return e.Pos;
+}
+
+// Hooks a Node provides (private, with this base as friend):
+//   int BestFitChild(Vector3) const                  the child a point goes to
+//   float EdgeLength() const                         the node's edge before looseness
+//   bool IsRegularChild(int i, const Node&) const    child i sits where a split puts it
+//   Node MakeChild(int i) const                      an empty child i, as a split makes it
+//   float MinSize() const                            the smallest edge a split may make
+//   bool EntryFitsChild(const Entry&, int) const     an entry may move into that child
+//   void HalveToward(int i)                          become child i's cube in place
+//   void DrawOwnBox() const, void DrawEntry(const Entry&) const
+template <typename Node, typename T, typename Entry>
+class NodeBase {
+ public:
+  using OctreeObject = Entry;
+
+  static constexpr int NUM_OBJECTS_ALLOWED = 8;
+
+  bool HasChildren() const { return children_ != nullptr; }
+  // Only while HasChildren().
+  const Node& Child(int i) const { return children_->nodes[static_cast<std::size_t>(i)]; }
+  std::span<const Entry> Objects() const { return objects_.View(); }
+
+  bool Remove(const T& obj) {
+    bool removed = EraseFirst(obj);
+    if (!removed && children_) {
+      for (Node& c : children_->nodes) {
+        if (c.Remove(obj)) {
+          removed = true;
+          break;
+        }
+      }
+    }
+    if (removed && children_ && ShouldMerge()) Merge();
+    return removed;
+  }
+
+  // Takes over exactly eight nodes as children; any other count is refused with an error.
+  void SetChildren(std::vector<Node> childOctrees) {
+    if (childOctrees.size() != 8) {
+      LogChildArrayLength(childOctrees.size());
+      return;
+    }
+    children_ = MakeChildren([&](std::size_t i) { return std::move(childOctrees[i]); });
+  }
+
+  bool HasAnyObjects() const {
+    if (!objects_.empty()) return true;
+    if (children_) {
+      for (const Node& c : children_->nodes) {
+        if (c.HasAnyObjects()) return true;
+      }
+    }
+    return false;
+  }
+
+  // The node that should stand in this node's place: this node (possibly halved in place)
+  // or the one child that holds everything. Shrinks by one level at most.
+  Node* ShrinkIfPossible(float minLength) {
+    Node& self = Self();
+    if (self.EdgeLength() < 2.0f * minLength) return &self;
+    if (objects_.empty() && !children_) return &self;
+    int bestFit = -1;
+    for (std::uint32_t i = 0; i < objects_.size(); ++i) {
+      const int k = self.BestFitChild(KeyPoint(objects_[i]));
+      if (i > 0 && k != bestFit) return &self;
+      if (!self.EntryFitsChild(objects_[i], k)) return &self;
+      if (bestFit < 0) bestFit = k;
+    }
+    if (children_) {
+      bool childHadContent = false;
+      for (int i = 0; i < 8; ++i) {
+        if (Child(i).HasAnyObjects()) {
+          if (childHadContent) return &self;
+          if (bestFit >= 0 && bestFit != i) return &self;
+          childHadContent = true;
+          bestFit = i;
+        }
+      }
+      if (bestFit < 0) return &self;
+      // The caller adopts it in this node's place.
+      return &children_->nodes[static_cast<std::size_t>(bestFit)];
+    }
+    self.HalveToward(bestFit);
+    return &self;
+  }
+
+  void DrawAllBounds(float depth = 0.0f) const {
+    const float tint = depth / 7.0f;
+    Draw().SetColor({tint, 0.0f, 1.0f - tint, 1.0f});
+    Self().DrawOwnBox();
+    if (children_) {
+      for (const Node& c : children_->nodes) c.DrawAllBounds(depth + 1.0f);
+    }
+    Draw().SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+  }
+
+  void DrawAllObjects() const {
+    const float tint = Self().EdgeLength() / 20.0f;
+    Draw().SetColor({0.0f, 1.0f - tint, tint, 0.25f});
+    for (const Entry& e : objects_) Self().DrawEntry(e);
+    if (children_) {
+      for (const Node& c : children_->nodes) c.DrawAllObjects();
+    }
+    Draw().SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+  }
+
+ protected:
+  NodeBase() = default;
+  // Copies are refused, so the node types are move-only as well.
+  NodeBase(NodeBase&&) noexcept = default;
+  NodeBase& operator=(NodeBase&&) noexcept = default;
+  NodeBase(const NodeBase&) = delete;
+  NodeBase& operator=(const NodeBase&) = delete;
+  ~NodeBase() = default;
+
+  // The eight children in one block. When they sit exactly where a split puts them
+  // (always, except after growth far out where float centres round), their boxes follow
+  // from the parent's own values and searches cull them without touching their memory.
+  struct Children {
+    std::array<Node, 8> nodes;
+    bool regular;
+  };
+
+  Node& Self() { return static_cast<Node&>(*this); }
+  const Node& Self() const { return static_cast<const Node&>(*this); }
+
+  template <typename Make>
+  std::unique_ptr<Children> MakeChildren(Make make) const {
+    auto block = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return std::unique_ptr<Children>(new Children{{make(I)...}, true});
+    }
+    (std::make_index_sequence<8>{});
+    for (int i = 0; i < 8; ++i) {
+      if (!Self().IsRegularChild(i, block->nodes[static_cast<std::size_t>(i)])) {
+        block->regular = false;
+      }
+    }
+    return block;
+  }
+
+  // A leaf keeps a new entry itself while under the limit, or when too small to split.
+  bool LeafKeeps() const {
+    return objects_.size() < static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED) ||
+           Self().EdgeLength() * 0.5f < Self().MinSize();
+  }
+
+  // Gives a full leaf its eight children; false, with an error, when none came of it.
+  bool SplitLeaf() {
+    children_ = MakeChildren([&](std::size_t i) { return Self().MakeChild(static_cast<int>(i)); });
+    if (children_) return true;
+    LogChildCreationFailed();
+    return false;
+  }
+
+  // The child a point leads to; only while HasChildren().
+  Node& ChildFor(Vector3 p) {
+    return children_->nodes[static_cast<std::size_t>(Self().BestFitChild(p))];
+  }
+
+  // Looks only along the path that where's key point selects.
+  template <typename Where>
+  bool SubRemove(const T& obj, const Where& where) {
+    bool removed = EraseFirst(obj);
+    if (!removed && children_) removed = ChildFor(KeyPoint(where)).SubRemove(obj, where);
+    if (removed && children_ && ShouldMerge()) Merge();
+    return removed;
+  }
+
+  bool EraseFirst(const T& obj) {
+    for (std::uint32_t i = 0; i < objects_.size(); ++i) {
+      if (objects_[i].Obj == obj) {
+        objects_.Erase(i);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool ShouldMerge() const {
+    std::uint32_t total = objects_.size();
+    for (const Node& c : children_->nodes) {
+      if (c.children_) return false;
+      total += c.objects_.size();
+    }
+    return total <= static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED);
+  }
+
+  void Merge() {
+    for (Node& c : children_->nodes) {
+      for (std::uint32_t j = c.objects_.size(); j-- > 0;) {
+        objects_.PushBack(std::move(c.objects_[j]));
+      }
+    }
+    children_.reset();
+  }
+
+  // Starts loading what a chosen child will read, so that the children's misses overlap.
+  static void PrefetchNode(const Node& c) {
+    if (!c.objects_.empty()) Prefetch(c.objects_.data());
+    if (c.children_) Prefetch(c.children_.get());
+  }
+
+  std::unique_ptr<Children> children_;
+  // The list is a pointer and a 32-bit count; the node type's first field goes in the four
+  // bytes after the count, which keeps a box node at 48 bytes and a point node at 40.
+  [[no_unique_address]] EntryList<Entry> objects_;
+};
+
+}  // namespace hd::octree::detail

@@ -1,0 +1,139 @@
+// The engine's objects and scenes: making objects, building scenes and templates through the
+// scene builder, and finding objects.
+#include "platform/core/engine.h"
+
+#include "platform/core/log.h"
+#include "platform/core/subtree.h"
+
+namespace hd {
+
+GameObject* Engine::NewInertObject(std::string name) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  objects_.back()->seq_ = next_object_seq_++;
+  return objects_.back().get();
+}
+
+GameObject* Engine::CreateObject(std::string name, Transform* parent) {
+  GameObject* o = NewInertObject(std::move(name));
+  if (parent) o->transform().SetParent(parent, false);
+  o->hooks_live_ = true;
+  return o;
+}
+
+void Engine::AdoptAndCreate(const std::vector<GameObject*>& roots) {
+  for (GameObject* r : roots) ForEachInSubtree(*r, [](GameObject& o) { o.hooks_live_ = true; });
+  std::vector<Ref<GameObject>> refs(roots.begin(), roots.end());
+  for (auto& r : refs) {
+    if (r && r->activeInHierarchy()) r->RunActivation();
+  }
+}
+
+GameObject* Engine::Instantiate(const Template& tmpl, const glm::vec3& position,
+                                const glm::quat& rotation, Transform* parent) {
+  if (!tmpl) return nullptr;
+  GameObject* root = nullptr;
+  try {
+    SceneBuilder builder(*this, tmpl.where());
+    root = builder.BuildTemplate(tmpl, "");
+  } catch (const SceneError& e) {
+    LogError(e.what());
+    DestroyPending();  // whatever the builder left half made (never live) goes now
+    return nullptr;
+  }
+  if (parent) root->transform().SetParent(parent, false);
+  root->transform().SetPosition(position);
+  root->transform().SetRotation(rotation);
+  AdoptAndCreate({root});
+  return root;
+}
+
+void* Engine::BuildService(std::type_index type) {
+  if (type == std::type_index(typeid(Engine))) return this;
+  return nullptr;
+}
+
+void Engine::KeepAcrossLoads(GameObject& object) {
+  if (object.transform().parent()) object.transform().SetParent(nullptr, true);
+  object.kept_across_loads_ = true;
+}
+
+GameObject* Engine::FindActiveByName(std::string_view name) const {
+  for (const auto& o : objects_) {
+    if (o->name() == name && o->hooks_live_ && o->activeInHierarchy()) return o.get();
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::RootObjects() const {
+  std::vector<GameObject*> roots;
+  for (const auto& o : objects_) {
+    if (!o->transform().parent() && o->hooks_live_) roots.push_back(o.get());
+  }
+  return roots;
+}
+
+GameObject* Engine::FindByPath(std::string_view path) const {
+  const auto slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (GameObject* r : RootObjects()) {
+    if (r->name() != head) continue;
+    if (slash == std::string_view::npos) return r;
+    if (Transform* t = r->transform().Find(path.substr(slash + 1))) return &t->gameObject();
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::LoadScene(int build_index) {
+  pending_scene_ = build_index;
+}
+
+void Engine::LoadSceneNow(int build_index) {
+  ReplaceScene(assets_->Scene(build_index), build_index);
+}
+
+void Engine::LoadSceneFromJson(const nlohmann::json& scene, const std::string& where,
+                               int build_index) {
+  AssetLibrary::CheckNesting(scene, where);      // before the copy, which recurses
+  assets_->AddScene(build_index, scene, where);  // so that reloads by index find it
+  ReplaceScene(assets_->Scene(build_index), build_index);
+}
+
+void Engine::ValidateScene(int build_index) {
+  const SceneSource source = assets_->Scene(build_index);
+  SceneBuilder builder(*this, source.where);
+  const auto roots = builder.BuildScene(*source.data);
+  for (GameObject* r : roots) MarkForDestroy(*r);
+  DestroyPending();
+}
+
+void Engine::ValidateTemplate(const std::string& name) {
+  const Template t = assets_->GetTemplate(name);
+  SceneBuilder builder(*this, t.where());
+  GameObject* root = builder.BuildTemplate(t, "");
+  MarkForDestroy(*root);
+  DestroyPending();
+}
+
+void Engine::ReplaceScene(const SceneSource& source, int build_index) {
+  // Build first: a broken file leaves the running scene as it was.
+  std::vector<GameObject*> roots;
+  try {
+    SceneBuilder builder(*this, source.where);
+    roots = builder.BuildScene(*source.data);
+  } catch (const SceneError&) {
+    DestroyPending();
+    throw;
+  }
+  for (auto& o : objects_) {
+    if (!o->transform().parent() && !o->kept_across_loads_ && o->hooks_live_) MarkForDestroy(*o);
+  }
+  DestroyPending();
+  scheduler_.ForgetRemovals();
+  scheduler_.DropOrphanedCalls();
+  active_scene_ = build_index;
+  AdoptAndCreate(roots);
+}
+
+}  // namespace hd
