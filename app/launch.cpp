@@ -2,6 +2,7 @@
 
 #include "app/check_levels.h"
 #include "app/loop.h"
+#include "app/profile_dump.h"
 
 #include <csignal>
 #include <ostream>
@@ -68,24 +69,8 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     out << "assets: " << root.string() << "\nprofile: " << profile_path.string() << "\n";
     return 0;
   }
-  if (options.dump_analytics) {
-    const auto dump = DumpAnalyticsJsonLines(AnalyticsPathFor(profile_path));
-    if (!dump.error.empty()) {
-      err << "horndash: " << dump.error << "\n";
-      return 1;
-    }
-    out << dump.text;
-    return 0;
-  }
-  if (options.dump_profile) {
-    auto opened = ProfileStore::Open(profile_path);
-    if (!opened.store) {
-      err << "horndash: " << opened.error << "\n";
-      return 1;
-    }
-    out << opened.store->DumpJson() << "\n";
-    return 0;
-  }
+  if (options.dump_analytics) return DumpAnalytics(profile_path, out, err);
+  if (options.dump_profile) return DumpProfile(profile_path, out, err);
 
   std::optional<InputScript> script;
   if (options.input_script) {

@@ -44,7 +44,7 @@ std::string Prepare(sqlite3* db, const Verdict& v) {
   // only a power cut may drop the last few commits, and still never tears one. FULL would
   // fsync on every frame that wrote something, which is far too slow on phone flash.
   // If the file system cannot do WAL the rollback journal stays, which is just as atomic.
-  if (Exec(db, "PRAGMA journal_mode = WAL") != SQLITE_OK ||
+  if (Exec(db, sqlite_util::kJournalModeSql) != SQLITE_OK ||
       Exec(db, "PRAGMA synchronous = NORMAL") != SQLITE_OK) {
     return ErrorText(db);
   }

@@ -99,6 +99,7 @@ bool ProfileStore::Commit() {
   const std::string where = path_.empty() ? "in memory" : sqlite_util::Quoted(path_);
   if (error.empty()) {
     pending_.clear();
+    ++writing_commits_;
     if (!last_commit_error_.empty()) LogInfo("profile " + where + " saved again");
     last_commit_error_.clear();
     return true;

@@ -70,6 +70,9 @@ class ProfileStore {
   // and false is returned.
   bool Commit();
   bool HasPendingWrites() const { return !pending_.empty(); }
+  // Commits that wrote something, so far: a backend that copies the file elsewhere (the
+  // browser's IndexedDB) copies only after a change.
+  std::uint64_t WritingCommits() const { return writing_commits_; }
   // Empty for an in-memory profile.
   const std::filesystem::path& Path() const { return path_; }
 
@@ -92,6 +95,7 @@ class ProfileStore {
   std::filesystem::path path_;
   ValueMap values_;
   std::set<std::string, std::less<>> pending_;
+  std::uint64_t writing_commits_ = 0;
   std::string last_commit_error_;  // non-empty while commits keep failing; limits log noise
 };
 

@@ -107,7 +107,7 @@ Verdict Inspect(sqlite3* db) {
 std::string Prepare(sqlite3* db, const Verdict& v) {
   // WAL with synchronous=NORMAL, as for the profile: a killed process keeps every event
   // written, and an event costs no fsync in the middle of a frame.
-  if (Exec(db, "PRAGMA journal_mode = WAL") != SQLITE_OK ||
+  if (Exec(db, sqlite_util::kJournalModeSql) != SQLITE_OK ||
       Exec(db, "PRAGMA synchronous = NORMAL") != SQLITE_OK) {
     return ErrorText(db);
   }
