@@ -11,7 +11,7 @@
 #include "scenery/scenery_types.h"
 #include "game/level_manager.h"
 #include "platform/audio/clip_library.h"
-#include "platform/backend/desktop/openal_output.h"
+#include "platform/backend/openal/openal_output.h"
 #include "platform/backend/desktop/sdl_rumble.h"
 #include "platform/backend/desktop/sdl_url_opener.h"
 #include "platform/backend/desktop/xdg_paths.h"

@@ -19,7 +19,7 @@
 #include "game/game_types.h"
 #include "game/level_manager.h"
 #include "platform/audio/clip_library.h"
-#include "platform/backend/desktop/openal_output.h"
+#include "platform/backend/openal/openal_output.h"
 #include "platform/backend/web/data_folder.h"
 #include "platform/backend/web/web_loop.h"
 #include "platform/core/assets.h"
