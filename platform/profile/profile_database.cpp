@@ -2,15 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdint>
 #include <iterator>
-#include <system_error>
 
-#include "platform/core/log.h"
-#include "platform/profile/profile_inspect.h"
-#include "platform/profile/profile_path.h"
 #include "platform/profile/profile_rows.h"
+#include "platform/profile/sqlite_file.h"
 #include "platform/profile/sqlite_util.h"
 
 namespace hd::profile_db {
@@ -18,10 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using sqlite_util::Connect;
+using sqlite_file::FileKind;
+using sqlite_file::Verdict;
 using sqlite_util::ErrorText;
 using sqlite_util::Exec;
-using sqlite_util::Quoted;
 
 // Layout steps: kMigrations[v] takes a database from user_version v to v + 1.
 constexpr const char* kMigrations[] = {
@@ -34,6 +30,21 @@ constexpr const char* kMigrations[] = {
     "  value) WITHOUT ROWID",
 };
 static_assert(std::size(kMigrations) == kProfileSchemaVersion);
+
+constexpr sqlite_file::Layout kLayout = {"profile", "a fresh profile", "profile_values",
+                                         "a profile table", kProfileApplicationId};
+
+std::string Newer(std::int64_t user_version) {
+  return "it was written by a newer version of the game (layout " + std::to_string(user_version) +
+         ")";
+}
+
+void Judge(Verdict* v) {
+  if (!v->has_table && v->user_version > kProfileSchemaVersion) {
+    v->kind = FileKind::kFailed;
+    v->reason = Newer(v->user_version);
+  }
+}
 
 // Makes the connection ready to write: journal, then any missing layout steps.
 std::string Prepare(sqlite3* db, const Verdict& v) {
@@ -75,75 +86,34 @@ std::string Prepare(sqlite3* db, const Verdict& v) {
 
 Opened OpenFile(const fs::path& path) {
   Opened out;
-  const std::string where = Quoted(path);
-  out.error = sqlite_util::PrepareFilePath(path, "profile");
-  if (!out.error.empty()) return out;
-  // The second round opens the fresh file that replaces one moved aside.
-  for (int round = 0; round < 2; ++round) {
-    std::string error;
-    SqlitePtr db = Connect(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error);
-    if (!db) {
-      out.error = "cannot open profile " + where + ": " + error;
-      return out;
-    }
-    Verdict v = Inspect(db.get());
-    if (v.kind == FileKind::kOurs && v.has_table) {
-      const int rc = LoadRows(db.get(), where, &out.values);
-      if (rc != SQLITE_OK) {
-        v.kind = sqlite_util::IsDamage(rc) ? FileKind::kUnreadable : FileKind::kFailed;
-        v.reason = ErrorText(db.get());
-        if (v.user_version > kProfileSchemaVersion) {
-          v.reason += "; it was written by a newer version of the game (layout " +
-                      std::to_string(v.user_version) + ")";
-        }
-        out.values.clear();
-      }
-    }
-    // SQLite falls back to read-only when the file cannot be written.
-    const bool read_only = sqlite3_db_readonly(db.get(), "main") == 1;
-    if (v.kind == FileKind::kUnreadable && round == 0) {
-      db.reset();  // close before renaming, so no handle points into the moved file
-      const MoveAsideResult moved = MoveAside(path, std::chrono::system_clock::now());
-      if (!moved.error.empty()) {
-        out.error = "profile " + where + " is not a readable profile database (" + v.reason +
-                    ") and cannot be moved aside: " + moved.error;
-        return out;
-      }
-      LogWarning("profile " + where + " is not a readable profile database (" + v.reason +
-                 "); moved it to " + Quoted(moved.moved_to) + " and started a fresh profile");
-      continue;
-    }
-    if (read_only) {
-      out.error = "cannot open profile " + where + ": the file is read-only";
-      return out;
-    }
-    if (v.kind != FileKind::kOurs) {
-      out.error = "cannot open profile " + where + ": " + v.reason;
-      return out;
-    }
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    if (std::string e = Prepare(db.get(), v); !e.empty()) {
-      out.error = "cannot set up profile " + where + ": " + e;
-      out.values.clear();
-      return out;
-    }
-    out.db = std::move(db);
-    return out;
-  }
-  out.error = "cannot open profile " + where + ": the fresh file is not readable either";
+  const std::string where = sqlite_util::Quoted(path);
+  sqlite_file::Steps steps;
+  steps.judge = Judge;
+  steps.load = [&](sqlite3* db, Verdict* v) {
+    out.values.clear();  // a file moved aside leaves nothing behind
+    if (!v->has_table) return;
+    const int rc = LoadRows(db, where, &out.values);
+    if (rc == SQLITE_OK) return;
+    v->kind = sqlite_util::IsDamage(rc) ? FileKind::kUnreadable : FileKind::kFailed;
+    v->reason = ErrorText(db);
+    if (v->user_version > kProfileSchemaVersion) v->reason += "; " + Newer(v->user_version);
+    out.values.clear();
+  };
+  steps.prepare = Prepare;
+  sqlite_file::Opened opened = sqlite_file::OpenForWriting(path, kLayout, steps);
+  out.db = std::move(opened.db);
+  out.error = std::move(opened.error);
+  if (!out.db) out.values.clear();
   return out;
 }
 
 Opened OpenMemory() {
+  sqlite_file::Steps steps;
+  steps.prepare = Prepare;
+  sqlite_file::Opened opened = sqlite_file::OpenMemory(steps, "cannot open an in-memory profile");
   Opened out;
-  std::string error;
-  SqlitePtr db = Connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error);
-  if (db) error = Prepare(db.get(), Verdict{});
-  if (!error.empty()) {
-    out.error = "cannot open an in-memory profile: " + error;
-    return out;
-  }
-  out.db = std::move(db);
+  out.db = std::move(opened.db);
+  out.error = std::move(opened.error);
   return out;
 }
 
