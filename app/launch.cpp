@@ -74,7 +74,7 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     return 0;
   }
   if (options.dump_profile) {
-    auto opened = ProfileStore::Open(profile_path);
+    auto opened = ProfileStore::ReadOnly(profile_path);
     if (!opened.store) {
       err << "horndash: " << opened.error << "\n";
       return 1;
@@ -99,6 +99,10 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
   }
   auto assets = std::make_shared<AssetLibrary>(root);
   ClipLibrary clips(root / "sounds");
+  if (const std::string bad = clips.CheckFiles(); !bad.empty()) {
+    err << "horndash: " << bad << "\n";
+    return 2;
+  }
   // Screenshots and benchmarks are silent: nobody listens, and they must not need a device.
   std::unique_ptr<AudioOutput> audio = AudioOutput::Create(
       options.headless || options.screenshot || options.bench_frames || options.check_levels);
@@ -121,7 +125,7 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     auto opened = ProfileStore::Open(profile_path);
     if (!opened.store) {
       err << "horndash: " << opened.error << "\n";
-      return 1;
+      return opened.bad_path ? 2 : 1;
     }
     engine.SetProfile(opened.store.get());
     engine.AddSystem(&physics);

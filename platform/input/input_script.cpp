@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "platform/core/engine.h"
+#include "platform/core/file_read.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_layout.h"
@@ -86,11 +86,11 @@ InputScript InputScript::Parse(const std::string& text, const std::string& where
 }
 
 InputScript InputScript::Load(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw InputScriptError(file + ": cannot read the input script");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), file);
+  const FileRead text = ReadWholeFile(file, kMaxScriptBytes);
+  if (text.status == FileRead::Status::kCannotOpen)
+    throw InputScriptError(file + ": cannot read the input script");
+  if (!text.ok()) throw InputScriptError(file + ": " + text.reason);
+  return Parse(text.text, file);
 }
 
 void InputScriptPlayer::ApplyDue(Engine& engine, UiInput& ui) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <system_error>
 
 #include "platform/profile/profile_rows.h"
 #include "platform/profile/sqlite_file.h"
@@ -40,11 +41,41 @@ std::string Newer(std::int64_t user_version) {
 }
 
 void Judge(Verdict* v) {
-  if (!v->has_table && v->user_version > kProfileSchemaVersion) {
+  if (v->user_version <= kProfileSchemaVersion) return;
+  if (!v->has_table) {
     v->kind = FileKind::kFailed;
     v->reason = Newer(v->user_version);
+  } else {
+    v->keep_as_is = true;  // its rows may still be read; its layout is not ours to change
   }
 }
+
+// Loads the rows of a file judged ours into *out.
+void Load(sqlite3* db, const std::string& where, Verdict* v, Opened* out) {
+  out->values.clear();  // a file moved aside leaves nothing behind
+  out->unusable.clear();
+  if (!v->has_table) return;
+  const int rc = LoadRows(db, where, &out->values, &out->unusable);
+  if (rc == SQLITE_OK) return;
+  v->kind = sqlite_util::IsDamage(rc) ? FileKind::kUnreadable : FileKind::kFailed;
+  v->reason = ErrorText(db);
+  if (v->user_version > kProfileSchemaVersion) v->reason += "; " + Newer(v->user_version);
+  out->values.clear();
+  out->unusable.clear();
+}
+
+}  // namespace
+
+bool BadPath(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) return true;
+  const fs::path parent = path.parent_path();
+  const fs::file_status folder = fs::status(parent.empty() ? fs::path(".") : parent, ec);
+  return fs::exists(folder) && !fs::is_directory(folder);
+}
+
+namespace {
 
 // Makes the connection ready to write: journal, then any missing layout steps.
 std::string Prepare(sqlite3* db, const Verdict& v) {
@@ -89,21 +120,40 @@ Opened OpenFile(const fs::path& path) {
   const std::string where = sqlite_util::Quoted(path);
   sqlite_file::Steps steps;
   steps.judge = Judge;
-  steps.load = [&](sqlite3* db, Verdict* v) {
-    out.values.clear();  // a file moved aside leaves nothing behind
-    if (!v->has_table) return;
-    const int rc = LoadRows(db, where, &out.values);
-    if (rc == SQLITE_OK) return;
-    v->kind = sqlite_util::IsDamage(rc) ? FileKind::kUnreadable : FileKind::kFailed;
-    v->reason = ErrorText(db);
-    if (v->user_version > kProfileSchemaVersion) v->reason += "; " + Newer(v->user_version);
-    out.values.clear();
-  };
+  steps.load = [&](sqlite3* db, Verdict* v) { Load(db, where, v, &out); };
   steps.prepare = Prepare;
   sqlite_file::Opened opened = sqlite_file::OpenForWriting(path, kLayout, steps);
   out.db = std::move(opened.db);
   out.error = std::move(opened.error);
-  if (!out.db) out.values.clear();
+  out.read_only = opened.keep_as_is;
+  out.ok = out.db != nullptr;
+  if (!out.ok) {
+    out.values.clear();
+    out.unusable.clear();
+    out.bad_path = BadPath(path);
+  }
+  return out;
+}
+
+Opened ReadFile(const fs::path& path) {
+  Opened out;
+  const std::string where = sqlite_util::Quoted(path);
+  sqlite_file::ReadOnly read = sqlite_file::OpenForReading(path, kLayout, Judge);
+  if (read.missing) {
+    out.error = "profile " + where + " does not exist";
+    return out;
+  }
+  if (!read.db) {
+    out.error = std::move(read.error);
+    return out;
+  }
+  Load(read.db.get(), where, &read.verdict, &out);
+  if (read.verdict.kind != FileKind::kOurs) {
+    out.error = "cannot read profile " + where + ": " + read.verdict.reason;
+    return out;
+  }
+  out.read_only = true;
+  out.ok = true;
   return out;
 }
 
@@ -114,6 +164,7 @@ Opened OpenMemory() {
   Opened out;
   out.db = std::move(opened.db);
   out.error = std::move(opened.error);
+  out.ok = out.db != nullptr;
   return out;
 }
 

@@ -71,11 +71,11 @@ Verdict Inspect(sqlite3* db, const Layout& layout) {
   }
   if (!v.has_table && v.application_id != layout.application_id) {
     if (v.application_id != 0) {
-      return Failure(FileKind::kUnreadable,
+      return Failure(FileKind::kForeign,
                      "a database of another program, id " + HexId(v.application_id));
     }
     if (tables > 0) {
-      return Failure(FileKind::kUnreadable,
+      return Failure(FileKind::kForeign,
                      std::string("a database of another program, without ") + layout.missing_table);
     }
   }
@@ -115,12 +115,18 @@ Opened OpenForWriting(const std::filesystem::path& path, const Layout& layout, c
                  layout.fresh);
       continue;
     }
+    if (v.kind == FileKind::kOurs && v.keep_as_is) {
+      out.db = std::move(db);  // checkpoint-on-close stays off: closing writes nothing
+      out.keep_as_is = true;
+      return out;
+    }
     if (read_only) {
       out.error = "cannot open " + what + " " + where + ": the file is read-only";
       return out;
     }
     if (v.kind != FileKind::kOurs) {
       out.error = "cannot open " + what + " " + where + ": " + v.reason;
+      if (v.kind == FileKind::kForeign) out.error += "; it is left as it is";
       return out;
     }
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -132,6 +138,73 @@ Opened OpenForWriting(const std::filesystem::path& path, const Layout& layout, c
     return out;
   }
   out.error = "cannot open " + what + " " + where + ": the fresh file is not readable either";
+  return out;
+}
+
+namespace {
+
+// A file: URI for path, every byte but the plain ones escaped.
+std::string FileUri(const std::filesystem::path& path, const char* query) {
+  const std::string absolute = std::filesystem::absolute(path).string();
+  std::string uri = "file:";
+  for (const unsigned char c : absolute) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '.' || c == '-' || c == '_';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    }
+  }
+  return uri + "?" + query;
+}
+
+}  // namespace
+
+ReadOnly OpenForReading(const std::filesystem::path& path, const Layout& layout,
+                        const std::function<void(Verdict*)>& judge) {
+  namespace fs = std::filesystem;
+  ReadOnly out;
+  const std::string head = std::string("cannot read ") + layout.what + " " + Quoted(path) + ": ";
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) {
+    out.missing = true;
+    return out;
+  }
+  if (!fs::is_regular_file(status)) {
+    out.error = head + "it is not a regular file";
+    return out;
+  }
+  // Without a log beside it the file alone is the whole database: immutable reads it with no
+  // lock and no index file. With a log (a game running, or killed), a plain read-only
+  // connection reads the log through the index file the writer left.
+  fs::path wal = path;
+  wal += "-wal";
+  const bool has_log = fs::exists(fs::symlink_status(wal, ec));
+  std::string error;
+  SqlitePtr db = Connect(FileUri(path, has_log ? "mode=ro" : "immutable=1"),
+                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
+  if (!db) {
+    out.error = head + error;
+    return out;
+  }
+  out.verdict = Inspect(db.get(), layout);
+  if (out.verdict.kind == FileKind::kOurs && judge) judge(&out.verdict);
+  switch (out.verdict.kind) {
+    case FileKind::kOurs:
+      out.db = std::move(db);
+      break;
+    case FileKind::kUnreadable:
+    case FileKind::kForeign:
+      out.error = head + "not a readable " + layout.what + " database (" + out.verdict.reason + ")";
+      break;
+    case FileKind::kFailed:
+      out.error = head + out.verdict.reason;
+      break;
+  }
   return out;
 }
 

@@ -13,7 +13,8 @@ namespace hd::sqlite_file {
 
 enum class FileKind {
   kOurs,        // ours or empty: use it
-  kUnreadable,  // damaged, not a database, or another program's: move it aside
+  kUnreadable,  // damaged or not a database: move it aside
+  kForeign,     // a readable database of another program: refuse it, never move it
   kFailed,      // cannot tell or cannot use (locked, newer layout, I/O error): leave it alone
 };
 
@@ -23,6 +24,8 @@ struct Verdict {
   std::int64_t application_id = 0;
   std::int64_t user_version = 0;
   bool has_table = false;  // the store's table exists
+  // Usable but not to be written (a newer layout): opened as it is, never prepared.
+  bool keep_as_is = false;
 };
 
 // What makes a database file a store's own.
@@ -55,12 +58,24 @@ struct Steps {
 struct Opened {
   SqlitePtr db;  // null on failure
   std::string error;
+  bool keep_as_is = false;  // the file must not be written (see Verdict)
 };
 
 // Opens or creates the file, creating missing parent folders. An unreadable file is moved
 // aside under a timestamped name with a warning and a fresh file is started; a read-only
 // file, or one that cannot be used, is refused untouched.
 Opened OpenForWriting(const std::filesystem::path& path, const Layout& layout, const Steps& steps);
+struct ReadOnly {
+  SqlitePtr db;  // null on failure, or when the file does not exist
+  Verdict verdict;
+  bool missing = false;
+  std::string error;
+};
+// Opens an existing file only to read it: never creates, moves, migrates or writes anything,
+// not even the log and index files beside it. judge as in Steps; optional.
+ReadOnly OpenForReading(const std::filesystem::path& path, const Layout& layout,
+                        const std::function<void(Verdict*)>& judge);
+
 // A database in memory, set up by steps.prepare.
 Opened OpenMemory(const Steps& steps, const char* failure);
 

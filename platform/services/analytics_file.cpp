@@ -42,12 +42,6 @@ void Judge(Verdict* v) {
   }
 }
 
-Verdict InspectFile(sqlite3* db) {
-  Verdict v = sqlite_file::Inspect(db, kLayout);
-  if (v.kind == FileKind::kOurs) Judge(&v);
-  return v;
-}
-
 std::string Prepare(sqlite3* db, const Verdict& v) {
   // WAL with synchronous=NORMAL, as for the profile: a killed process keeps every event
   // written, and an event costs no fsync in the middle of a frame.
@@ -98,33 +92,10 @@ Opened OpenMemory() {
 }
 
 Opened OpenExisting(const fs::path& path) {
+  sqlite_file::ReadOnly read = sqlite_file::OpenForReading(path, kLayout, Judge);
   Opened out;
-  const std::string where = sqlite_util::Quoted(path);
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (!fs::exists(status)) return out;
-  if (!fs::is_regular_file(status)) {
-    out.error = "cannot read analytics " + where + ": it is not a regular file";
-    return out;
-  }
-  std::string error;
-  // Read-write without create, so a log left by a killed run can be read; SQLite drops to
-  // read-only by itself for a file we may not write.
-  SqlitePtr db = sqlite_util::Connect(path.string(), SQLITE_OPEN_READWRITE, &error);
-  if (!db) {
-    out.error = "cannot read analytics " + where + ": " + error;
-    return out;
-  }
-  const Verdict v = InspectFile(db.get());
-  if (v.kind != FileKind::kOurs) {
-    out.error =
-        "cannot read analytics " + where + ": " +
-        (v.kind == FileKind::kUnreadable ? "not a readable analytics database (" + v.reason + ")"
-                                         : v.reason);
-    return out;
-  }
-  if (!v.has_table) return out;  // created but never written: no events
-  out.db = std::move(db);
+  out.error = std::move(read.error);
+  if (read.db && read.verdict.has_table) out.db = std::move(read.db);  // else: no events yet
   return out;
 }
 

@@ -90,25 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "not a database"},
         BadFile{"Truncated",
                 [](const fs::path& s) { return AnalyticsFileBytes(s, 100).substr(0, 6000); },
-                "malformed"},
-        BadFile{"OtherProgram",
-                [](const fs::path& s) {
-                  {
-                    RawDb db(s);
-                    EXPECT_EQ(db.Exec("PRAGMA application_id = 7; CREATE TABLE t(x)"), "");
-                  }
-                  return ReadBytes(s);
-                },
-                "another program, id 0x00000007"},
-        BadFile{"UnmarkedTables",
-                [](const fs::path& s) {
-                  {
-                    RawDb db(s);
-                    EXPECT_EQ(db.Exec("CREATE TABLE notes(x)"), "");
-                  }
-                  return ReadBytes(s);
-                },
-                "without an events table"}),
+                "malformed"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Files that are not ours to replace: the open fails and they stay byte for byte.
@@ -151,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
             kMarkProfile + "CREATE TABLE profile_values (key BLOB PRIMARY KEY, type TEXT, value)",
             "it is the game's profile"},
         Untouchable{"EmptyProfile", kMarkProfile, "it is the game's profile"},
+        // Another program's readable database is its own: refused, never moved aside.
+        Untouchable{"OtherProgram", "PRAGMA application_id = 7; CREATE TABLE t(x)",
+                    "another program, id 0x00000007"},
+        Untouchable{"UnmarkedTables", "CREATE TABLE notes(x)", "without an events table"},
         Untouchable{"NewerLayout",
                     kMarkAnalytics + "PRAGMA user_version = 9;"
                                      "CREATE TABLE progression_events (id INTEGER PRIMARY KEY)",
