@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/profile/profile_lock.h"
 #include "platform/profile/profile_rows.h"
 #include "platform/profile/sqlite_file.h"
 #include "platform/profile/sqlite_util.h"
@@ -138,7 +139,8 @@ Opened OpenFile(const fs::path& path) {
 Opened ReadFile(const fs::path& path) {
   Opened out;
   const std::string where = sqlite_util::Quoted(path);
-  sqlite_file::ReadOnly read = sqlite_file::OpenForReading(path, kLayout, Judge);
+  sqlite_file::ReadOnly read =
+      sqlite_file::OpenForReading(path, kLayout, Judge, ProfileLock::HeldElsewhere(path));
   if (read.missing) {
     out.error = "profile " + where + " does not exist";
     return out;

@@ -41,6 +41,20 @@ ProfileLock::Result ProfileLock::Acquire(const std::filesystem::path& profile_pa
   return {std::unique_ptr<ProfileLock>(new ProfileLock(fd)), {}};
 }
 
+bool ProfileLock::HeldElsewhere(const std::filesystem::path& profile_path) {
+  std::filesystem::path file = profile_path;
+  file += ".lock";
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_SH | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  const bool held = rc != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // drops the shared lock at once
+  return held;
+}
+
 ProfileLock::~ProfileLock() {
   ::close(fd_);
 }

@@ -15,6 +15,8 @@ class ProfileLock {
   };
   // Never waits: a profile held by another game is refused at once.
   static Result Acquire(const std::filesystem::path& profile_path);
+  // A running game holds the profile; never creates the lock file.
+  static bool HeldElsewhere(const std::filesystem::path& profile_path);
   ~ProfileLock();
   ProfileLock(const ProfileLock&) = delete;
   ProfileLock& operator=(const ProfileLock&) = delete;

@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <stdlib.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -163,8 +167,38 @@ std::string FileUri(const std::filesystem::path& path, const char* query) {
 
 }  // namespace
 
+PrivateCopy::~PrivateCopy() {
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+}
+
+namespace {
+
+// Copies path and its log into a fresh private folder; null with *error set on failure.
+std::unique_ptr<PrivateCopy> CopyWithLog(const std::filesystem::path& path,
+                                         const std::filesystem::path& wal, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string pattern = (fs::temp_directory_path(ec) / "horndash-read-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    *error = "cannot make a private copy to read: " + std::system_category().message(errno);
+    return nullptr;
+  }
+  auto copy = std::make_unique<PrivateCopy>();
+  copy->folder = pattern;
+  fs::copy_file(path, copy->folder / "db", ec);
+  if (!ec) fs::copy_file(wal, copy->folder / "db-wal", ec);
+  if (ec) {
+    *error = "cannot make a private copy to read: " + ec.message();
+    return nullptr;
+  }
+  return copy;
+}
+
+}  // namespace
+
 ReadOnly OpenForReading(const std::filesystem::path& path, const Layout& layout,
-                        const std::function<void(Verdict*)>& judge) {
+                        const std::function<void(Verdict*)>& judge, bool live) {
   namespace fs = std::filesystem;
   ReadOnly out;
   const std::string head = std::string("cannot read ") + layout.what + " " + Quoted(path) + ": ";
@@ -185,8 +219,15 @@ ReadOnly OpenForReading(const std::filesystem::path& path, const Layout& layout,
   wal += "-wal";
   const bool has_log = fs::exists(fs::symlink_status(wal, ec));
   std::string error;
-  SqlitePtr db = Connect(FileUri(path, has_log ? "mode=ro" : "immutable=1"),
-                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
+  SqlitePtr db;
+  if (has_log && !live) {
+    out.copy = CopyWithLog(path, wal, &error);
+    // Read-write on the copy only: it may replay the log into its own index file.
+    if (out.copy) db = Connect((out.copy->folder / "db").string(), SQLITE_OPEN_READWRITE, &error);
+  } else {
+    db = Connect(FileUri(path, has_log ? "mode=ro" : "immutable=1"),
+                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
+  }
   if (!db) {
     out.error = head + error;
     return out;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/profile/profile_store.h"
@@ -65,16 +66,29 @@ struct Opened {
 // aside under a timestamped name with a warning and a fresh file is started; a read-only
 // file, or one that cannot be used, is refused untouched.
 Opened OpenForWriting(const std::filesystem::path& path, const Layout& layout, const Steps& steps);
+// A private copy of a database and its log, removed with it.
+struct PrivateCopy {
+  std::filesystem::path folder;
+  PrivateCopy() = default;
+  PrivateCopy(const PrivateCopy&) = delete;
+  PrivateCopy& operator=(const PrivateCopy&) = delete;
+  ~PrivateCopy();
+};
+
 struct ReadOnly {
-  SqlitePtr db;  // null on failure, or when the file does not exist
+  std::unique_ptr<PrivateCopy> copy;  // before db: the connection closes first
+  SqlitePtr db;                       // null on failure, or when the file does not exist
   Verdict verdict;
   bool missing = false;
   std::string error;
 };
 // Opens an existing file only to read it: never creates, moves, migrates or writes anything,
-// not even the log and index files beside it. judge as in Steps; optional.
+// not even the log and index files beside it. judge as in Steps; optional. live: a writer is
+// running on the file, so its log is read in place (the index file is the writer's, and
+// changes anyway); otherwise a log left by a killed writer is read from a private copy, as
+// reading it in place would rebuild the index file beside it.
 ReadOnly OpenForReading(const std::filesystem::path& path, const Layout& layout,
-                        const std::function<void(Verdict*)>& judge);
+                        const std::function<void(Verdict*)>& judge, bool live);
 
 // A database in memory, set up by steps.prepare.
 Opened OpenMemory(const Steps& steps, const char* failure);

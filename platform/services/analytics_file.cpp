@@ -92,7 +92,7 @@ Opened OpenMemory() {
 }
 
 Opened OpenExisting(const fs::path& path) {
-  sqlite_file::ReadOnly read = sqlite_file::OpenForReading(path, kLayout, Judge);
+  sqlite_file::ReadOnly read = sqlite_file::OpenForReading(path, kLayout, Judge, true);
   Opened out;
   out.error = std::move(read.error);
   if (read.db && read.verdict.has_table) out.db = std::move(read.db);  // else: no events yet
