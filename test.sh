@@ -11,12 +11,12 @@ generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
 echo "== build and test =="
-cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHORNDASH_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" -LE fuzz
 
 echo "== sanitizers (address, undefined) =="
-cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DHORNDASH_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DHORNDASH_SANITIZE=ON -DHORNDASH_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz
@@ -28,7 +28,7 @@ if [ -d build-fuzz ]; then
   find build-fuzz -type d -name '*-corpus' -prune -exec rm -rf {} +
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHORNDASH_FUZZ=ON -DHORNDASH_BENCH=OFF >/dev/null
+  -DHORNDASH_FUZZ=ON -DHORNDASH_BENCH=OFF -DHORNDASH_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure -L fuzz
 

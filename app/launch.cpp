@@ -9,8 +9,11 @@
 #include "game/game_types.h"
 #include "scenery/scenery_types.h"
 #include "game/level_manager.h"
-#include "platform/audio/audio_output.h"
 #include "platform/audio/clip_library.h"
+#include "platform/backend/desktop/openal_output.h"
+#include "platform/backend/desktop/sdl_rumble.h"
+#include "platform/backend/desktop/sdl_url_opener.h"
+#include "platform/backend/desktop/xdg_paths.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
@@ -58,7 +61,8 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
   game::RegisterGameTypes();
   scenery::RegisterSceneryTypes();
 
-  const std::filesystem::path profile_path = options.profile.value_or(DefaultProfilePath());
+  const std::filesystem::path profile_path =
+      options.profile.value_or(ProfilePathIn(XdgDataFolder()));
   const std::filesystem::path root = options.assets.value_or(AssetLibrary::DefaultRoot());
   if (options.where) {
     out << "assets: " << root.string() << "\nprofile: " << profile_path.string() << "\n";
@@ -104,7 +108,7 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     return 2;
   }
   // Screenshots and benchmarks are silent: nobody listens, and they must not need a device.
-  std::unique_ptr<AudioOutput> audio = AudioOutput::Create(
+  std::unique_ptr<AudioOutput> audio = OpenAudioOutput(
       options.headless || options.screenshot || options.bench_frames || options.check_levels);
 
   int exit_code = 0;
@@ -132,7 +136,9 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
 
     auto analytics = AnalyticsStore::Open(AnalyticsPathFor(profile_path));
     if (!analytics.store) LogWarning(analytics.error + "; progression events stay in memory");
-    ServiceHub hub(engine, *settings.settings, std::move(analytics.store));
+    SdlControllerRumbler rumbler;  // the hub leaves both alone when the engine is headless
+    ServiceHub hub(engine, *settings.settings, std::move(analytics.store),
+                   {.url_opener = SdlUrlOpener(), .rumbler = &rumbler});
     engine.AddSystem(&hub);
     struct Unplug {
       Engine& e;

@@ -7,11 +7,12 @@
 
 #include "app/bot.h"
 #include "app/memory_use.h"
+#include "platform/backend/desktop/desktop_loop.h"
+#include "platform/backend/headless/headless_loop.h"
 #include "platform/core/engine.h"
 #include "platform/services/service_hub.h"
 #include "platform/window/ad_screen.h"
-#include "platform/ui/ui_input.h"
-#include "platform/window/window_runner.h"
+#include "platform/window/frame_loop.h"
 
 namespace hd::app {
 
@@ -21,36 +22,30 @@ std::atomic<bool> g_stop{false};
 
 int RunHeadless(Engine& engine, const AppOptions& options, std::optional<InputScript> script,
                 std::ostream& out, std::ostream& err) {
-  UiInput ui(engine);
   std::optional<Bot> bot;
+  constexpr std::int32_t kEarlyLevelEnds = 50;
+  std::int64_t rss_early_kb = -1;
+  FrameLoopParts parts{.script = std::move(script)};
+  if (options.autoplay) {
+    parts.before_step = [&] {
+      bot->BeforeFrame();
+      // The soak compares memory after an early level with memory at the end.
+      if (rss_early_kb < 0 && bot->levelEnds() >= kEarlyLevelEnds)
+        rss_early_kb = ResidentKilobytes();
+      return !bot->done();
+    };
+  }
+  FrameLoop loop(engine, std::move(parts));
   if (options.autoplay)
-    bot.emplace(engine, ui,
+    bot.emplace(engine, loop.ui(),
                 BotOptions{.levels = options.levels,
                            .tap_rate = options.tap_rate,
                            .seed = options.seed.value_or(0)},
                 out);
   const auto wall_start = std::chrono::steady_clock::now();
-  std::optional<InputScriptPlayer> player;
-  if (script) player.emplace(std::move(*script));
-  constexpr std::int32_t kEarlyLevelEnds = 50;
-  std::int64_t rss_early_kb = -1;
-  for (std::int64_t frame = 0; !g_stop && (!options.frames || frame < *options.frames); ++frame) {
-    if (player) {
-      player->ApplyDue(engine, ui);
-      if (player->failed()) {
-        err << "horndash: " << player->error() << "\n";
-        return 2;
-      }
-    }
-    if (bot) {
-      bot->BeforeFrame();
-      // The soak compares memory after an early level with memory at the end.
-      if (rss_early_kb < 0 && bot->levelEnds() >= kEarlyLevelEnds)
-        rss_early_kb = ResidentKilobytes();
-      if (bot->done()) break;
-    }
-    engine.Step();
-    if (engine.failed()) break;
+  if (RunFrames(loop, options.frames, &g_stop) == FrameStatus::kScriptFailed) {
+    err << "horndash: " << loop.error() << "\n";
+    return 2;
   }
   if (bot) {
     const double wall =

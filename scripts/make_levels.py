@@ -3,11 +3,12 @@
 
 Each level is laid out here beat by beat (a beat is a short stretch of track holding one
 idea: a drink lane, a cash row, a gate of boxes, a patrol ...), so the levels stay easy to
-read and retune. Run it from the repository root after changing a beat; the output is
-stable (no randomness).
+read and retune. Run it after changing a beat; the output is stable (no randomness). With a path argument it
+writes there instead, which is how the tests check the shipped file is up to date.
 """
 import json
 import os
+import sys
 
 LANES = (-2.4, 0.0, 2.4)
 EDGE = 3.5  # the steering slider's range
@@ -302,6 +303,8 @@ def build():
 
 if __name__ == "__main__":
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    with open(os.path.join(root, "assets", "templates", "levels.json"), "w") as f:
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "assets", "templates",
+                                                             "levels.json")
+    with open(out, "w") as f:
         json.dump(build(), f, indent=1, separators=(",", ":"))
         f.write("\n")

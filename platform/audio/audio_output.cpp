@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/openal_output.h"
-#include "platform/audio/silent_output.h"
-#include "platform/core/log.h"
-
 namespace hd {
 
 AudioVoice::~AudioVoice() = default;
@@ -64,13 +60,5 @@ float AudioVoice::DevicePitch() const {
 }
 
 AudioOutput::~AudioOutput() = default;
-
-std::unique_ptr<AudioOutput> AudioOutput::Create(bool headless) {
-  if (!headless) {
-    if (auto device = OpenDeviceOutput()) return device;
-    LogInfo("audio: no sound device could be opened; playing silently");
-  }
-  return MakeSilentOutput();
-}
 
 }  // namespace hd

@@ -1,5 +1,6 @@
 #pragma once
-// Where sounds go: an OpenAL device, or a silent output that keeps the same time without one.
+// Where sounds go: the audio device a backend opens (OpenAL on the desktop), or the silent
+// output (silent_output.h) that keeps the same time without one.
 //
 // Lifetime: the output must outlive its voices (the engine owns it for the whole run). Voices
 // may be destroyed in any order relative to each other. Everything runs on the main thread.
@@ -60,10 +61,6 @@ class AudioVoice {
 
 class AudioOutput {
  public:
-  // headless: the silent output. Otherwise OpenAL on the default device, falling back to the
-  // silent output, with one info line in the log, when no device can be opened.
-  static std::unique_ptr<AudioOutput> Create(bool headless);
-
   virtual ~AudioOutput();
   virtual bool IsSilent() const = 0;
   virtual std::unique_ptr<AudioVoice> CreateVoice() = 0;

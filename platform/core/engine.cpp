@@ -4,6 +4,7 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/clip_library.h"
+#include "platform/audio/silent_output.h"
 #include "platform/core/log.h"
 #include "platform/profile/profile_store.h"
 #include "platform/core/reflect.h"
@@ -71,7 +72,7 @@ void Engine::SetAudio(AudioOutput* output, ClipLibrary* clips) {
 
 AudioOutput& Engine::audio() {
   if (!audio_) {
-    if (!own_audio_) own_audio_ = AudioOutput::Create(true);
+    if (!own_audio_) own_audio_ = MakeSilentOutput();
     audio_ = own_audio_.get();
   }
   return *audio_;

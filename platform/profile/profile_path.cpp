@@ -1,31 +1,13 @@
 #include "platform/profile/profile_path.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <array>
-#include <cstdlib>
 #include <ctime>
 #include <system_error>
-#include <vector>
 
 namespace hd {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  // A service environment may run without HOME; the password database still knows it.
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_dir != nullptr) {
-    return found->pw_dir;
-  }
-  return {};
-}
 
 constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
 
@@ -55,15 +37,8 @@ std::string Stamp(std::chrono::system_clock::time_point now) {
 
 }  // namespace
 
-fs::path DefaultProfilePath() {
-  const fs::path tail = fs::path("horndash") / "profile.db";
-  // Only an absolute XDG_DATA_HOME counts; anything else is to be ignored.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
-    return fs::path(xdg) / tail;
-  }
-  const std::string home = HomeFolder();
-  if (home.empty()) return tail;
-  return fs::path(home) / ".local" / "share" / tail;
+fs::path ProfilePathIn(const fs::path& data_folder) {
+  return data_folder / "profile.db";
 }
 
 MoveAsideResult MoveAside(const fs::path& path, std::chrono::system_clock::time_point now) {

@@ -1,14 +1,15 @@
 #pragma once
-// Where the profile lives, and how an unreadable profile file is moved out of the way.
+// Where the profile lives inside the player's data folder, and how an unreadable profile file
+// is moved out of the way. The data folder itself is the backend's to choose (the XDG data
+// folder on the desktop, a folder kept in IndexedDB in a browser).
 #include <chrono>
 #include <filesystem>
 #include <string>
 
 namespace hd {
 
-// $XDG_DATA_HOME/horndash/profile.db, else $HOME/.local/share/horndash/profile.db. An empty
-// or relative XDG_DATA_HOME is ignored.
-std::filesystem::path DefaultProfilePath();
+// The profile's file in a data folder; the analytics file sits beside it.
+std::filesystem::path ProfilePathIn(const std::filesystem::path& data_folder);
 
 struct MoveAsideResult {
   std::filesystem::path moved_to;  // empty on failure

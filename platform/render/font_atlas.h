@@ -1,6 +1,6 @@
 #pragma once
 // Internal to the renderer: the interface font baked into one texture, and text measuring.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <glm/glm.hpp>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // Internal to the renderer: shader programs. Includes GL; never include from game code.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <string>
 

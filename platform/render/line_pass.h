@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the renderer: draws the frame's debug lines over the scene with the main
 // camera, unlit and without fog.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <glm/glm.hpp>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the renderer: draws the 3D scene (meshes, outlines, particles) with the main
 // camera, the directional light, ambient light and linear fog.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <array>
 #include <glm/glm.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the renderer: draws the interface (images, sliders, text) over the scene in
 // one batch.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <glm/glm.hpp>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
-// Haptic feedback: the game asks for a pulse; on desktop it becomes a short rumble of the
-// connected game controllers. Every request is counted, controller or not.
+// Haptic feedback: the game asks for a pulse; a backend's ControllerRumbler turns it into a
+// short rumble (of the connected game controllers on the desktop). Every request is counted,
+// controller or not.
 #include <cstdint>
 
 namespace hd {
@@ -34,13 +35,6 @@ class ControllerRumbler {
   virtual ~ControllerRumbler() = default;
   // Returns how many controllers took the pulse.
   virtual int Rumble(int controller, const RumblePulse& pulse) = 0;
-};
-
-// Rumbles the game controllers the input system has opened through SDL. Does nothing while
-// SDL's game-controller subsystem is not initialised; never initialises any part of SDL.
-class SdlControllerRumbler : public ControllerRumbler {
- public:
-  int Rumble(int controller, const RumblePulse& pulse) override;
 };
 
 class ControllerHaptics : public Haptics {

@@ -20,13 +20,15 @@ ServiceHub::ServiceHub(const Engine& engine, Settings settings,
                        std::unique_ptr<AnalyticsClient> analytics, ServiceHubOptions options)
     : engine_(engine),
       settings_(std::move(settings)),
-      store_page_(engine.options().headless ? LogOnlyOpener() : SdlUrlOpener()) {
+      store_page_(engine.options().headless || !options.url_opener
+                      ? LogOnlyOpener()
+                      : std::move(options.url_opener)) {
   SetAnalytics(std::move(analytics));
   auto ads = std::make_unique<HouseAds>(&headless_presenter_, options.ad_load_seconds);
   house_ads_ = ads.get();
   ads_ = std::move(ads);
   auto haptics =
-      std::make_unique<ControllerHaptics>(engine.options().headless ? nullptr : &sdl_rumbler_);
+      std::make_unique<ControllerHaptics>(engine.options().headless ? nullptr : options.rumbler);
   controller_haptics_ = haptics.get();
   haptics_ = std::move(haptics);
 }

@@ -3,8 +3,10 @@
 // the store page, with the settings they use. The app creates one and adds it to the engine;
 // behaviours reach it with engine().FindSystem<ServiceHub>() and skip the call when it is null.
 //
-// Headless engines get quiet defaults: adverts close themselves, haptics only count, and the
-// store page logs the address instead of starting a browser.
+// The outside world comes in through the options: the backend's URL opener and controller
+// rumbler. Headless engines (and hubs given none) get quiet defaults: adverts close
+// themselves, haptics only count, and the store page logs the address instead of starting a
+// browser.
 #include <memory>
 
 #include "platform/core/engine.h"
@@ -19,6 +21,9 @@ namespace hd {
 
 struct ServiceHubOptions {
   double ad_load_seconds = 2.0;  // from initialisation (or an advert's close) to ready
+  // The backend's; ignored by headless engines. The rumbler must outlive the hub.
+  UrlOpener url_opener{};
+  ControllerRumbler* rumbler = nullptr;
 };
 
 class ServiceHub : public EngineSystem {
@@ -52,7 +57,6 @@ class ServiceHub : public EngineSystem {
   const Engine& engine_;
   Settings settings_;
   HeadlessAdPresenter headless_presenter_;
-  SdlControllerRumbler sdl_rumbler_;
   std::unique_ptr<AnalyticsClient> analytics_;
   std::unique_ptr<AdService> ads_;
   std::unique_ptr<Haptics> haptics_;

@@ -1,6 +1,7 @@
 #pragma once
 // Opening the game's store page in the system browser. Only http and https addresses leave
-// the game; they go to SDL_OpenURL, which starts the desktop's opener directly, never a shell.
+// the game; they go to the backend's UrlOpener (on the desktop SDL_OpenURL, which starts the
+// desktop's opener directly, never a shell).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,7 +11,6 @@ namespace hd {
 
 // Hands a checked address to the system; returns "" on success or what went wrong.
 using UrlOpener = std::function<std::string(const std::string& url)>;
-UrlOpener SdlUrlOpener();
 
 class StorePage {
  public:

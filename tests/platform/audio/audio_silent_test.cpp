@@ -20,7 +20,7 @@ std::shared_ptr<const AudioClip> SecondLongClip() {
 
 class SilentVoiceTest : public testing::Test {
  protected:
-  SilentVoiceTest() : output(AudioOutput::Create(true)), voice(output->CreateVoice()) {
+  SilentVoiceTest() : output(MakeSilentOutput()), voice(output->CreateVoice()) {
     voice->SetClip(SecondLongClip());
   }
   std::unique_ptr<AudioOutput> output;

@@ -9,7 +9,8 @@
 #include "platform/core/reflect.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
-#include "platform/window/gl_surface.h"
+#include "platform/backend/desktop/sdl_gl_window.h"
+#include "platform/render/frame_capture.h"
 #include "platform/window/presentation.h"
 
 namespace hd {
@@ -35,19 +36,20 @@ int RedPixels(bool debug_on) {
          {{"name", "Cross"}, {"components", {{{"type", "RedCross"}}}}}}}},
       "lines.json");
   const glm::ivec2 size{64, 64};
-  GlSurface surface;
+  SdlGlWindow window;
+  OffscreenTarget target;
   Renderer renderer;
   std::string error;
-  if (!surface.Open("lines", size, false, &error) || !surface.MakeTarget(size, &error) ||
+  if (!window.Open("lines", size, false, &error) || !target.Make(size, &error) ||
       !renderer.Init(&error)) {
     ADD_FAILURE() << error;
     return -1;
   }
   renderer.SetDebugDraw(debug_on);
   engine.Step();
-  surface.BindTarget();
+  target.Bind();
   renderer.Render(engine, size, engine.deltaTime());
-  const std::vector<unsigned char> rgba = surface.ReadTarget();
+  const std::vector<unsigned char> rgba = target.Read();
   int red = 0;
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
     // Thin lines blend with the grey under multisampling: count clearly reddened pixels.

@@ -11,7 +11,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/view_cull.h"
 #include "platform/window/presentation.h"
-#include "platform/window/window_runner.h"
+#include "platform/backend/desktop/desktop_loop.h"
 
 namespace hd {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/window/presentation.h"
-#include "platform/window/window_runner.h"
+#include "platform/backend/desktop/desktop_loop.h"
 
 namespace hd {
 namespace {
@@ -26,7 +26,8 @@ class DemoProbe : public Behaviour {
 };
 
 nlohmann::json DemoScene() {
-  std::ifstream in(std::string(HORNDASH_SOURCE_DIR) + "/tests/platform/render/data/demo_scene.json");
+  std::ifstream in(std::string(HORNDASH_SOURCE_DIR) +
+                   "/tests/platform/render/data/demo_scene.json");
   std::stringstream text;
   text << in.rdbuf();
   return nlohmann::json::parse(text.str());

@@ -8,7 +8,7 @@
 #include "platform/render/outline.h"
 #include "platform/render/particle_system.h"
 #include "platform/window/presentation.h"
-#include "platform/window/window_runner.h"
+#include "platform/backend/desktop/desktop_loop.h"
 
 namespace hd {
 namespace {

@@ -152,6 +152,36 @@ TEST_F(ServiceHubTest, HeadlessHapticsCountAndTheStorePageLaunchesNothing) {
   EXPECT_THAT(log.lines()[0].text, HasSubstr("not opening \"https://example.com/horndash\""));
 }
 
+// The backend's opener and rumbler are what a windowed engine's hub uses; a headless one
+// keeps its quiet defaults even when given them.
+TEST(ServiceHubBackends, AWindowedHubUsesTheBackendsAndAHeadlessOneDoesNot) {
+  class CountingRumbler : public ControllerRumbler {
+   public:
+    int Rumble(int, const RumblePulse&) override { return ++calls; }
+    int calls = 0;
+  };
+  for (const bool headless : {false, true}) {
+    SCOPED_TRACE(headless ? "headless" : "windowed");
+    Engine engine{EngineOptions{.headless = headless}};
+    std::vector<std::string> handed;
+    CountingRumbler rumbler;
+    ServiceHub hub(engine, TestSettings(), nullptr,
+                   {.url_opener =
+                        [&](const std::string& url) {
+                          handed.push_back(url);
+                          return std::string();
+                        },
+                    .rumbler = &rumbler});
+    test::LogCapture log;
+    EXPECT_TRUE(hub.store_page().Open(hub.settings().store_page_url));
+    hub.haptics().Play({});
+    EXPECT_EQ(handed.size(), headless ? 0u : 1u);
+    EXPECT_EQ(rumbler.calls, headless ? 0 : 1);
+    EXPECT_EQ(hub.controller_haptics()->rumbles(), headless ? 0 : 1);
+    EXPECT_EQ(log.lines().size(), headless ? 1u : 0u);
+  }
+}
+
 // A screen that stays open, like the window's, until the test closes it.
 class HeldScreen : public AdPresenter {
  public:

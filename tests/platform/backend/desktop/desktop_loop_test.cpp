@@ -8,7 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/slider.h"
 #include "platform/window/presentation.h"
-#include "platform/window/window_runner.h"
+#include "platform/backend/desktop/desktop_loop.h"
 
 // SDL keeps one desktop-bus connection per process on X11 (screensaver inhibition) and the
 // bus library's allocation for it shows as a leak at exit; it is not ours to free.

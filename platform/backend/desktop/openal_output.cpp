@@ -1,4 +1,4 @@
-#include "platform/audio/openal_output.h"
+#include "platform/backend/desktop/openal_output.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/audio/silent_output.h"
 #include "platform/core/log.h"
 
 namespace hd {
@@ -205,6 +206,14 @@ std::unique_ptr<AudioOutput> OpenDeviceOutput() {
   auto core = MakeCore(device, nullptr);
   if (!core) return nullptr;
   return std::make_unique<DeviceOutput>(std::move(core));
+}
+
+std::unique_ptr<AudioOutput> OpenAudioOutput(bool silent) {
+  if (!silent) {
+    if (auto device = OpenDeviceOutput()) return device;
+    LogInfo("audio: no sound device could be opened; playing silently");
+  }
+  return MakeSilentOutput();
 }
 
 std::unique_ptr<LoopbackOutput> OpenLoopbackOutput(int sample_rate) {

@@ -1,6 +1,6 @@
 #pragma once
-// Entry points for the executable: the windowed game loop, an offscreen screenshot, and
-// the frame benchmark. SDL and GL stay inside the .cpp files.
+// The desktop's drivers of the frame: the windowed game loop, an offscreen screenshot, and
+// the frame benchmark, each on an SDL window. SDL and GL stay inside the .cpp files.
 #include <filesystem>
 #include <iosfwd>
 #include <optional>

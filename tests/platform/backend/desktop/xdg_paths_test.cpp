@@ -1,11 +1,13 @@
-// Where the profile lives by default.
-#include "platform/profile/profile_path.h"
+// Where the profile lives by default on the desktop.
+#include "platform/backend/desktop/xdg_paths.h"
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/profile/profile_path.h"
 
 namespace hd {
 namespace {
@@ -26,7 +28,7 @@ class EnvVar {
   std::optional<std::string> old_;
 };
 
-TEST(DefaultProfilePathTest, FollowsXdgDataHomeOrFallsBackToHome) {
+TEST(XdgDataFolderTest, FollowsXdgDataHomeOrFallsBackToHome) {
   struct Case {
     const char* xdg;  // nullptr: unset
     const char* expected;
@@ -43,14 +45,14 @@ TEST(DefaultProfilePathTest, FollowsXdgDataHomeOrFallsBackToHome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
     EnvVar xdg("XDG_DATA_HOME", c.xdg);
-    EXPECT_EQ(DefaultProfilePath().lexically_normal(), std::filesystem::path(c.expected));
+    EXPECT_EQ(ProfilePathIn(XdgDataFolder()).lexically_normal(), std::filesystem::path(c.expected));
   }
 }
 
-TEST(DefaultProfilePathTest, WithoutHomeUsesTheAccountsHomeFolder) {
+TEST(XdgDataFolderTest, WithoutHomeUsesTheAccountsHomeFolder) {
   EnvVar home("HOME", nullptr);
   EnvVar xdg("XDG_DATA_HOME", nullptr);
-  const std::filesystem::path p = DefaultProfilePath();
+  const std::filesystem::path p = ProfilePathIn(XdgDataFolder());
   EXPECT_TRUE(p.is_absolute()) << p;
   EXPECT_EQ(p.filename(), "profile.db");
   EXPECT_EQ(p.parent_path().filename(), "horndash");

@@ -1,10 +1,10 @@
-#include "platform/window/gl_surface.h"
+#include "platform/backend/desktop/sdl_gl_window.h"
 
-#include <stb/stb_image_write.h>
+#include <epoxy/gl.h>
 
 namespace hd {
 
-GlSurface::~GlSurface() {
+SdlGlWindow::~SdlGlWindow() {
   Close();
 }
 
@@ -37,8 +37,8 @@ bool SoftwareRenderer() {
 
 }  // namespace
 
-bool GlSurface::Open(const std::string& title, glm::ivec2 size, bool visible, std::string* error,
-                     int samples) {
+bool SdlGlWindow::Open(const std::string& title, glm::ivec2 size, bool visible, std::string* error,
+                       int samples) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
     return false;
@@ -88,9 +88,8 @@ bool GlSurface::Open(const std::string& title, glm::ivec2 size, bool visible, st
   return true;
 }
 
-void GlSurface::Close() {
+void SdlGlWindow::Close() {
   if (context_) {
-    FreeTarget();
     SDL_GL_DeleteContext(context_);
     context_ = nullptr;
   }
@@ -101,13 +100,13 @@ void GlSurface::Close() {
   sdl_up_ = false;
 }
 
-glm::ivec2 GlSurface::DrawableSize() const {
+glm::ivec2 SdlGlWindow::DrawableSize() const {
   int w = 0, h = 0;
   if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
   return {w, h};
 }
 
-void GlSurface::SetVsync(bool on) {
+void SdlGlWindow::SetVsync(bool on) {
   // Adaptive first, then plain; some drivers refuse one or the other.
   if (on) {
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
@@ -116,83 +115,16 @@ void GlSurface::SetVsync(bool on) {
   }
 }
 
-void GlSurface::Swap() {
+void SdlGlWindow::Swap() {
   if (window_) SDL_GL_SwapWindow(window_);
 }
 
-bool GlSurface::MakeTarget(glm::ivec2 size, std::string* error) {
-  FreeTarget();
-  target_size_ = size;
-  GLint max_samples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
-  const GLsizei samples = std::min<GLint>(4, max_samples);
-  glGenFramebuffers(1, &msaa_fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
-  glGenRenderbuffers(1, &msaa_color_);
-  glBindRenderbuffer(GL_RENDERBUFFER, msaa_color_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color_);
-  glGenRenderbuffers(1, &msaa_depth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, msaa_depth_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, size.x, size.y);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                            msaa_depth_);
-  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glGenFramebuffers(1, &resolve_fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo_);
-  glGenRenderbuffers(1, &resolve_color_);
-  glBindRenderbuffer(GL_RENDERBUFFER, resolve_color_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolve_color_);
-  ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!ok && error) *error = "cannot make an offscreen render target";
-  return ok;
+void SdlGlWindow::WaitForEvent(int timeout_ms) {
+  SDL_WaitEventTimeout(nullptr, timeout_ms);
 }
 
-void GlSurface::BindTarget() {
-  glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
-}
-
-std::vector<unsigned char> GlSurface::ReadTarget() {
-  const glm::ivec2 s = target_size_;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo_);
-  glBlitFramebuffer(0, 0, s.x, s.y, 0, 0, s.x, s.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_fbo_);
-  std::vector<unsigned char> rows(static_cast<std::size_t>(s.x) * static_cast<std::size_t>(s.y) *
-                                  4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, s.x, s.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  // GL reads bottom row first.
-  const std::size_t stride = static_cast<std::size_t>(s.x) * 4;
-  for (int y = 0; y < s.y / 2; ++y) {
-    std::swap_ranges(rows.begin() + static_cast<std::ptrdiff_t>(y * stride),
-                     rows.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride),
-                     rows.begin() + static_cast<std::ptrdiff_t>((s.y - 1 - y) * stride));
-  }
-  for (std::size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;  // the frame is opaque
-  return rows;
-}
-
-void GlSurface::FreeTarget() {
-  if (msaa_fbo_) glDeleteFramebuffers(1, &msaa_fbo_);
-  if (resolve_fbo_) glDeleteFramebuffers(1, &resolve_fbo_);
-  GLuint rbs[] = {msaa_color_, msaa_depth_, resolve_color_};
-  for (GLuint rb : rbs) {
-    if (rb) glDeleteRenderbuffers(1, &rb);
-  }
-  msaa_fbo_ = resolve_fbo_ = msaa_color_ = msaa_depth_ = resolve_color_ = 0;
-}
-
-bool WritePng(const std::string& file, glm::ivec2 size, const std::vector<unsigned char>& rgba,
-              std::string* error) {
-  if (!stbi_write_png(file.c_str(), size.x, size.y, 4, rgba.data(), size.x * 4)) {
-    if (error) *error = file + ": cannot write the PNG";
-    return false;
-  }
-  return true;
+void SdlGlWindow::KeepResponsive() {
+  SDL_PumpEvents();
 }
 
 }  // namespace hd

@@ -1,6 +1,6 @@
-#include <SDL.h>
+#include "platform/backend/desktop/sdl_rumble.h"
 
-#include "platform/services/haptics.h"
+#include <SDL.h>
 
 namespace hd {
 

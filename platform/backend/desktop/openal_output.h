@@ -1,5 +1,6 @@
 #pragma once
-// OpenAL outputs. No OpenAL header here: game code never sees the device API.
+// The desktop's audio devices, through OpenAL Soft. No OpenAL header here: the rest of the
+// program never sees the device API.
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,10 @@ namespace hd {
 
 // The default device, or null when none can be opened.
 std::unique_ptr<AudioOutput> OpenDeviceOutput();
+
+// silent: the silent output. Otherwise the default device, falling back to the silent
+// output, with one info line in the log, when no device can be opened.
+std::unique_ptr<AudioOutput> OpenAudioOutput(bool silent);
 
 // A device that mixes only when told: Advance renders that many seconds of sound, which can
 // then be read back. Deterministic, and needs no sound card.

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_output.h"
-#include "platform/audio/openal_output.h"
+#include "platform/backend/desktop/openal_output.h"
 #include "platform/audio/silent_output.h"
 #include "platform/core/log.h"
 
-// Game code includes these headers; the device API must stay behind them.
+// The rest of the program includes these headers; the device API must stay behind them.
 #if defined(AL_NO_ERROR) || defined(ALC_NO_ERROR)
 #error "an OpenAL header leaked into the audio layer's headers"
 #endif
@@ -191,13 +191,13 @@ TEST_F(LoopbackTest, TwoDevicesDoNotDisturbEachOther) {
   EXPECT_TRUE(voice->IsPlaying());
 }
 
-TEST(AudioOutputCreate, OpensADeviceOrFallsBackToSilenceWithOneInfoLine) {
+TEST(OpenAudioOutput, OpensADeviceOrFallsBackToSilenceWithOneInfoLine) {
   std::vector<std::string> lines;
   auto previous = SetLogSink([&](LogLevel level, std::string_view text) {
     EXPECT_EQ(level, LogLevel::Info);
     lines.emplace_back(text);
   });
-  auto output = AudioOutput::Create(false);
+  auto output = OpenAudioOutput(false);
   SetLogSink(previous);
   ASSERT_TRUE(output);
   if (output->IsSilent()) {
