@@ -1,5 +1,7 @@
 #include "game/game_manager.h"
 
+#include <algorithm>
+
 #include "game/audio_manager.h"
 #include "game/bull_control.h"
 #include "game/camera_follow.h"
@@ -138,13 +140,13 @@ void GameManager::Btn(const std::string& name) {
   } else if (name == "Next") {
     const auto n =
         LevelManager::inst ? static_cast<std::int32_t>(LevelManager::inst->levels.size()) : 0;
-    const std::int32_t level = p.GetInt(key::Level);
+    const std::int32_t level = std::clamp(p.GetInt(key::Level), 0, std::max(n - 1, 0));
     if (level < n - 1) {
       p.SetInt(key::Level, level + 1);
     } else {
       p.SetInt(key::Level, engine().random().Range(0, std::max(n, 1)));
     }
-    p.SetInt(key::LevelText, p.GetInt(key::LevelText) + 1);
+    p.AddInt(key::LevelText, 1);
     engine().LoadScene(engine().activeSceneIndex());
   } else if (name == "Rate") {
     if (ServiceHub* hub = engine().FindSystem<ServiceHub>())
@@ -322,8 +324,8 @@ Sequence GameManager::cashtextanim() {
       if (AudioManager* a = Audio()) a->Stop(sound::CoinAd);
       Write(endcashtxt, std::to_string(count));
       ProfileStore& p = engine().profile();
-      p.SetInt(key::Cash, p.GetInt(key::Cash) + n);
-      p.SetInt(key::Coin, p.GetInt(key::Coin) + 100);
+      p.AddInt(key::Cash, n);
+      p.AddInt(key::Coin, 100);
       if (p.GetInt(key::Black) < 5) {
         Bull_imganim();
       } else {
@@ -345,8 +347,8 @@ Sequence GameManager::Bull_animdelay() {
     if (bull_img) bull_img->SetFillAmount(static_cast<float>(temp_imgPos + step) / 100.0f);
     if (step == 25) {
       ProfileStore& p = engine().profile();
-      p.SetInt(key::BullImg, p.GetInt(key::BullImg) + 25);
-      if (p.GetInt(key::BullImg) == 100) Unlock();
+      // At or past full: a value that skipped 100 must still unlock.
+      if (p.AddInt(key::BullImg, 25) >= 100) Unlock();
       if (AudioManager* a = Audio()) a->Stop(sound::BarFill);
       Show(next_btn, true);
       StartSequence(ShowAdWhenReady());
@@ -356,9 +358,8 @@ Sequence GameManager::Bull_animdelay() {
 
 void GameManager::Unlock() {
   ProfileStore& p = engine().profile();
-  const std::int32_t k = p.GetInt(key::Black) + 1;
+  const std::int32_t k = p.AddInt(key::Black, 1);
   p.SetInt(key::CacheUnlocked(k), 1);
-  p.SetInt(key::Black, k);
   if (WeaponCaches* caches = WeaponCaches::inst.Get(); caches && finalbull_img) {
     if (k >= 0 && k < static_cast<std::int32_t>(caches->unlockbtnImg.size()) &&
         caches->unlockbtnImg[static_cast<std::size_t>(k)])

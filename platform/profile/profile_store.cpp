@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
@@ -84,6 +86,14 @@ float ProfileStore::GetFloat(std::string_view key) const {
 
 void ProfileStore::SetInt(std::string_view key, std::int32_t v) {
   Set(key, {false, v, 0.0f});
+}
+
+std::int32_t ProfileStore::AddInt(std::string_view key, std::int32_t delta) {
+  const std::int64_t sum = std::int64_t{GetInt(key)} + delta;
+  const std::int32_t v = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  SetInt(key, v);
+  return v;
 }
 
 void ProfileStore::SetFloat(std::string_view key, float v) {

@@ -59,6 +59,9 @@ class ProfileStore {
   // A key holds one type at a time; the last write decides it.
   void SetInt(std::string_view key, std::int32_t v);
   void SetFloat(std::string_view key, float v);
+  // Adds to an int key, stopping at the int32 limits instead of wrapping: a hand-edited
+  // profile may hold any value. Returns the new value.
+  std::int32_t AddInt(std::string_view key, std::int32_t delta);
 
   struct Entry {
     std::string key;
