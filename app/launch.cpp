@@ -52,6 +52,24 @@ bool CheckAssets(Engine& engine, std::ostream& err) {
   return true;
 }
 
+// Level data that passes the scene checks can still never end (an empty level list, a hurdle
+// that feeds the bull): the level check runs on the data about to be played, on a profile in
+// memory, in an engine of its own so that the one that plays starts exactly as it would.
+bool CheckLevelsBeforePlay(const std::shared_ptr<AssetLibrary>& assets, std::ostream& err) {
+  std::vector<std::string> problems;
+  {
+    PhysicsWorld physics;
+    Engine engine({.headless = true, .seed = 0});
+    engine.SetAssets(assets);
+    auto memory = ProfileStore::InMemory();
+    engine.SetProfile(memory.get());
+    problems = CheckLevels(engine);
+    engine.LoadSceneNow(0);  // tear the checked scene down while the profile lives
+  }
+  for (const auto& p : problems) err << "horndash: " << p << "\n";
+  return problems.empty();
+}
+
 }  // namespace
 
 int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
@@ -125,6 +143,7 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
       engine.LoadSceneNow(0);  // tear the checked scene down while the profile lives
       return status;
     }
+    if (!CheckLevelsBeforePlay(assets, err)) return 2;
 
     auto opened = ProfileStore::Open(profile_path);
     if (!opened.store) {
