@@ -245,5 +245,42 @@ TEST(AnalyticsStoreWrites, EventsWaitInOrderWhileTheFileIsLockedAndAreWrittenLat
                                             ProgressionStatus::kStart}));
 }
 
+TEST(AnalyticsStoreWrites, TheFileKeepsOnlyTheNewestEvents) {
+  TempDir dir;
+  auto opened = AnalyticsStore::Open(dir / "a.db");
+  ASSERT_NE(opened.store, nullptr);
+  const std::int64_t extra = 7;
+  for (std::int64_t i = 0; i < AnalyticsStore::kMaxStoredEvents + extra; ++i)
+    opened.store->RecordProgression(ProgressionStatus::kStart, "World0", std::to_string(i));
+  const auto events = opened.store->Events();
+  ASSERT_EQ(static_cast<std::int64_t>(events.size()), AnalyticsStore::kMaxStoredEvents);
+  EXPECT_EQ(events.front().second_name, std::to_string(extra)) << "the oldest went first";
+  EXPECT_EQ(events.back().second_name,
+            std::to_string(AnalyticsStore::kMaxStoredEvents + extra - 1));
+}
+
+TEST(AnalyticsStoreWrites, TheQueueInMemoryDropsTheOldestAndCountsThem) {
+  TempDir dir;
+  const fs::path path = dir / "a.db";
+  auto opened = AnalyticsStore::Open(path);
+  ASSERT_NE(opened.store, nullptr);
+  AnalyticsStore& store = *opened.store;
+  LogCapture log;
+  RawDb other(path);
+  // Without its table every write fails at once (a held lock would wait on each one).
+  ASSERT_EQ(other.Exec("ALTER TABLE progression_events RENAME TO kept"), "");
+  const std::size_t extra = 5;
+  for (std::size_t i = 0; i < AnalyticsStore::kMaxPendingEvents + extra; ++i)
+    store.RecordProgression(ProgressionStatus::kStart, "World0", std::to_string(i));
+  EXPECT_EQ(store.PendingCount(), AnalyticsStore::kMaxPendingEvents);
+  EXPECT_EQ(store.DroppedCount(), extra);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "the drops are said once";
+  ASSERT_EQ(other.Exec("ALTER TABLE kept RENAME TO progression_events"), "");
+  store.Flush();
+  const auto events = store.Events();
+  ASSERT_EQ(events.size(), AnalyticsStore::kMaxPendingEvents);
+  EXPECT_EQ(events.front().second_name, std::to_string(extra));
+}
+
 }  // namespace
 }  // namespace hd
