@@ -23,10 +23,12 @@ namespace hd::app {
 
 namespace {
 
-constexpr float kBullHalfWidth = 0.6f;
-constexpr float kSteerMin = -3.5f;
-constexpr float kSteerMax = 3.5f;
-constexpr int kDecideEvery = 6;  // frames between steering decisions
+constexpr int kDecideEvery = 6;      // frames between steering decisions
+constexpr float kSteerStep = 0.25f;  // the slider positions tried, this far apart
+// What the bot makes of a thing in its way, beside the power a pickup gives or a hazard costs.
+constexpr float kFullPowerTaste = 0.5f;  // a pickup the bull cannot use at full power
+constexpr float kCashTaste = 3.0f;
+constexpr float kRunEnds = 1000.0f;  // a hit that leaves too little power outweighs all
 
 Ref<GameObject> Find(Engine& e, const char* path) {
   return Ref<GameObject>(e.FindByPath(path));
@@ -97,22 +99,35 @@ void Bot::Survey() {
     if (!o->activeInHierarchy()) continue;
     auto* c = o->GetComponent<Collider>();
     if (!c) continue;
-    std::optional<Thing::Kind> kind;
+    Thing thing{Ref<GameObject>(o.get()), Ref<Collider>(c), Thing::Kind::Cash, 0.0f, 0.0f};
     const std::string& tag = o->tag();
-    if (tag == game::tag::Drink)
-      kind = Thing::Kind::Drink;
-    else if (tag == game::tag::DrinkPack)
-      kind = Thing::Kind::Pack;
-    else if (tag == game::tag::Cash)
-      kind = Thing::Kind::Cash;
-    else if (o->GetComponent<game::Box>())
-      kind = Thing::Kind::Box;
-    else if (o->GetComponent<game::Fencedetection>())
-      kind = Thing::Kind::Fence;
-    else if (o->GetComponent<game::Enemy>())
-      kind = Thing::Kind::Enemy;
-    if (kind) things_.push_back({Ref<GameObject>(o.get()), Ref<Collider>(c), *kind});
+    if (tag == game::tag::Drink) {
+      thing.kind = Thing::Kind::Drink;
+    } else if (tag == game::tag::DrinkPack) {
+      thing.kind = Thing::Kind::Pack;
+    } else if (tag == game::tag::Cash) {
+      thing.kind = Thing::Kind::Cash;
+    } else if (const auto* box = o->GetComponent<game::Box>()) {
+      thing.kind = Thing::Kind::Box;
+      thing.cost = box->_hurdlePower;
+      thing.keep_going = game::Box::kKeepGoing;
+    } else if (const auto* fence = o->GetComponent<game::Fencedetection>()) {
+      thing.kind = Thing::Kind::Fence;
+      thing.cost = fence->_hurdlePower;
+      thing.keep_going = game::Fencedetection::kKeepGoing;
+    } else if (o->GetComponent<game::Enemy>()) {
+      thing.kind = Thing::Kind::Enemy;
+      thing.cost = game::Enemy::kBlow;
+      thing.keep_going = game::Enemy::kKeepGoing;
+    } else {
+      continue;
+    }
+    things_.push_back(thing);
   }
+  auto* bull = game::BullControl::inst.Get();
+  const auto* body = bull ? bull->gameObject().GetComponent<BoxCollider>() : nullptr;
+  bull_half_width_ = body ? body->size.x * 0.5f : 0.0f;
+  bull_nose_ = body ? body->center.z + body->size.z * 0.5f : 0.0f;
 }
 
 bool Bot::Click(const Ref<GameObject>& o) {
@@ -131,49 +146,48 @@ void Bot::LookAhead(float bull_z) {
   for (const Thing& t : things_) {
     if (!t.object || !t.collider || !t.collider->isActiveAndEnabled()) continue;
     const Bounds b = t.collider->bounds();
-    const float ahead = b.min().z - (bull_z + 1.3f);
+    const float ahead = b.min().z - (bull_z + bull_nose_);
     if (b.max().z < bull_z - 1.0f || ahead > lookahead_) continue;
-    seen_.push_back({b, t.kind});
+    seen_.push_back({b, t.kind, t.cost, t.keep_going});
   }
   look_z_ = bull_z;
 }
 
 // The score of steering toward `target`: what the bull would take and hit on its way there
 // within sight, nearer things counting more. A hit that would end the run outweighs all.
-float Bot::Score(float target, float bull_x, float power) const {
-  auto* bull = game::BullControl::inst.Get();
+float Bot::Score(const game::BullControl& bull, float target, float bull_x) const {
+  const float power = bull._bullPower;
   const float total = engine_.profile().GetFloat(game::key::TotalPower);
-  const float follow = bull ? bull->_speed_leftright : 8.0f;
-  const float speed = bull ? std::max(bull->_speed_forward, 1.0f) : 9.0f;
+  const float follow = bull._speed_leftright;
+  const float speed = std::max(bull._speed_forward, 1.0f);
+  // The pickups give power only below the total, as the bull takes them.
+  const float drink = power < total ? game::BullControl::kDrinkPower : kFullPowerTaste;
+  const float pack = power < total ? game::BullControl::kPackPower : kFullPowerTaste;
   float score = -0.02f * std::abs(target - bull_x);
   for (const Seen& t : seen_) {
     const Bounds& b = t.box;
-    const float ahead = b.min().z - (look_z_ + 1.3f);
+    const float ahead = b.min().z - (look_z_ + bull_nose_);
     const float d = std::max(ahead, 0.0f);
     // Where the bull will be across the road when it gets there.
     const float x = target + (bull_x - target) * std::exp(-follow * d / speed);
     const bool touches =
-        x + kBullHalfWidth > b.min().x - 0.1f && x - kBullHalfWidth < b.max().x + 0.1f;
+        x + bull_half_width_ > b.min().x - 0.1f && x - bull_half_width_ < b.max().x + 0.1f;
     if (!touches) continue;
     const float weight = 1.0f / (1.0f + d / 8.0f);
     switch (t.kind) {
       case Thing::Kind::Drink:
-        score += (power < total ? 10.0f : 0.5f) * weight;
+        score += drink * weight;
         break;
       case Thing::Kind::Pack:
-        score += (power < total ? 25.0f : 0.5f) * weight;
+        score += pack * weight;
         break;
       case Thing::Kind::Cash:
-        score += 3.0f * weight;
+        score += kCashTaste * weight;
         break;
       case Thing::Kind::Box:
-        score -= (power - 5.0f > 2.0f ? 5.0f : 1000.0f) * weight;
-        break;
       case Thing::Kind::Fence:
-        score -= (power - 5.0f > 5.0f ? 5.0f : 1000.0f) * weight;
-        break;
       case Thing::Kind::Enemy:
-        score -= (power - 10.0f > 5.0f ? 10.0f : 1000.0f) * weight;
+        score -= (power - t.cost > t.keep_going ? t.cost : kRunEnds) * weight;
         break;
     }
   }
@@ -193,17 +207,17 @@ void Bot::Steer() {
   }
   const glm::vec3 p = bull->transform().position();
   LookAhead(p.z);
+  auto* slider = steer_->GetComponent<Slider>();
+  if (!slider) return;
   float best = target_;
-  float best_score = Score(target_, p.x, bull->_bullPower);
-  for (float x = kSteerMin; x <= kSteerMax + 1e-3f; x += 0.25f) {
-    const float s = Score(x, p.x, bull->_bullPower);
+  float best_score = Score(*bull, target_, p.x);
+  for (float x = slider->minimum; x <= slider->maximum + 1e-3f; x += kSteerStep) {
+    const float s = Score(*bull, x, p.x);
     if (s > best_score + 1e-4f) {
       best_score = s;
       best = x;
     }
   }
-  auto* slider = steer_->GetComponent<Slider>();
-  if (!slider) return;
   target_ = best;
   if (std::abs(slider->value() - best) < 0.05f) return;
   const auto rect = ScreenRect(*steer_);

@@ -19,6 +19,10 @@ class GameObject;
 class Collider;
 }  // namespace hd
 
+namespace hd::game {
+class BullControl;
+}  // namespace hd::game
+
 namespace hd::app {
 
 struct BotOptions {
@@ -39,16 +43,22 @@ class Bot {
   std::int32_t wins() const { return wins_; }
 
  private:
+  // What lies on the course, with what running into it costs as its own component says:
+  // the power it takes and the power the bull needs left to run on (hazards only).
   struct Thing {
     Ref<GameObject> object;
     Ref<Collider> collider;
     enum class Kind { Drink, Pack, Cash, Box, Fence, Enemy } kind;
+    float cost = 0.0f;
+    float keep_going = 0.0f;
   };
 
   // A thing within sight this decision, with its box as it stands now.
   struct Seen {
     Bounds box;
     Thing::Kind kind;
+    float cost;
+    float keep_going;
   };
 
   void NewScene();
@@ -59,7 +69,7 @@ class Bot {
   bool Click(const Ref<GameObject>& o);
   void Steer();
   void LookAhead(float bull_z);
-  float Score(float target, float bull_x, float power) const;
+  float Score(const game::BullControl& bull, float target, float bull_x) const;
   void ReportEnd(bool complete);
 
   Engine& engine_;
@@ -80,6 +90,9 @@ class Bot {
   double fight_rate_ = 0.0;  // this fight's taps per second; 0 until the contest shows
   double dazed_until_ = 0.0;
   float lookahead_ = 20.0f;
+  // The bull's box across the road and ahead of its position, from its collider.
+  float bull_half_width_ = 0.0f;
+  float bull_nose_ = 0.0f;
   float look_z_ = 0.0f;  // the bull's z when seen_ was filled
   float target_ = 0.0f;
   std::int64_t frame_ = 0;

@@ -4,6 +4,7 @@
 
 #include "game/bull_control.h"
 #include "game/run_steps.h"
+#include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
 #include "platform/physics/contact.h"
@@ -15,7 +16,7 @@ void Barrier::OnContactStart(const Contact& contact) {
   if (broken_ || !run::IsPlayer(contact.gameObject.Get())) return;
   broken_ = true;
   run::HitFlash();
-  run::PlayOnCall(sound::Wood);
+  ui::PlayOnCall(sound::Wood);
   if (BullControl* bull = BullControl::inst.Get(); bull && bull->anim) {
     bull->anim->SetBool(anim::RunAttack, false);
     bull->anim->SetBool(anim::Run, true);

@@ -2,6 +2,7 @@
 
 #include "game/bull_control.h"
 #include "game/run_steps.h"
+#include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
@@ -20,7 +21,7 @@ void Box::OnTriggerEntry(Collider& other) {
   bull->_bullPower -= _hurdlePower;
   run::SoftImpactHaptic(*this);
   if (bull->_bullPower > kKeepGoing) {
-    run::PlayOnCall(sound::Box);
+    ui::PlayOnCall(sound::Box);
     auto* body = body_object->gameObject().GetComponent<RigidBody>();
     if (body) body->ClearConstraints();
     run::Push(body, kKnock);

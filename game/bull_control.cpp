@@ -6,12 +6,12 @@
 #include "game/game_manager.h"
 #include "game/level_manager.h"
 #include "game/move_math.h"
+#include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/profile/profile_store.h"
 #include "platform/render/outline.h"
-#include "platform/ui/text.h"
 
 namespace hd::game {
 
@@ -40,6 +40,18 @@ void BullControl::HornFlash(const glm::vec4& c) {
   outline->SetColor(c);
 }
 
+void BullControl::Dress() {
+  if (!bullmesh) return;
+  const std::int32_t item = engine().profile().GetInt(key::Item);
+  if (item < 0 || static_cast<std::size_t>(item) >= bull_mat.size()) return;
+  if (Material* m = bull_mat[static_cast<std::size_t>(item)].Get()) bullmesh->SetMaterial(m);
+}
+
+Animator* BullControl::Anim() {
+  BullControl* bull = inst.Get();
+  return bull ? bull->anim.Get() : nullptr;
+}
+
 void BullControl::OnCreate() {
   if (!inst) inst = this;
   ProfileStore& p = engine().profile();
@@ -48,18 +60,15 @@ void BullControl::OnCreate() {
 }
 
 void BullControl::ShowCash() {
-  if (GameManager* gm = GameManager::Inst.Get(); gm && gm->collectcashtxt)
-    gm->collectcashtxt->SetText(std::to_string(collectcash));
+  if (GameManager* gm = GameManager::Inst.Get())
+    ui::SetLabel(gm->collectcashtxt, std::to_string(collectcash));
 }
 
 void BullControl::OnFirstFrame() {
   ProfileStore& p = engine().profile();
   if (_horns) _horns->transform().SetLocalScale(glm::vec3(1.0f));
 
-  const std::int32_t item = p.GetInt(key::Item);
-  if (bullmesh && item >= 0 && item < static_cast<std::int32_t>(bull_mat.size())) {
-    if (Material* m = bull_mat[static_cast<std::size_t>(item)].Get()) bullmesh->SetMaterial(m);
-  }
+  Dress();
 
   const float total = p.GetFloat(key::TotalPower);
   if (healthbar && total != 0.0f) healthbar->SetFillAmount(_bullPower / total);

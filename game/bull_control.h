@@ -51,6 +51,10 @@ class BullControl : public Behaviour {
 
   // The horn flash: the outline on the horns' first child shows colour c for 0.2 s.
   void HornFlash(const glm::vec4& c);
+  // Puts on the look the profile's "Item" names; an item with no material keeps the current.
+  void Dress();
+  // The bull's animator, or null without a bull or without one.
+  static Animator* Anim();
 
   static void Describe(TypeBuilder<BullControl>& t);
   void OnCreate() override;
@@ -78,6 +82,10 @@ class BullControl : public Behaviour {
 
   Ref<Transform> midpoint;
   float dis = 0.0f;
+  // The bull's box and its fight capsule each enter the finish volumes, a few steps apart;
+  // only the first entry of each counts.
+  bool finish_entered_ = false;
+  bool midpoint_entered_ = false;
 };
 
 }  // namespace hd::game

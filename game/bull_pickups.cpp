@@ -6,6 +6,7 @@
 #include "game/bull_control.h"
 #include "game/camera_follow.h"
 #include "game/game_manager.h"
+#include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -16,10 +17,6 @@ namespace hd::game {
 
 namespace {
 
-AudioManager* Audio() {
-  return AudioManager::instance.Get();
-}
-
 Transform* FirstChild(GameObject& o) {
   return o.transform().GetChild(0);
 }
@@ -29,12 +26,11 @@ void Detach(Transform* child) {
   if (child) child->SetParent(nullptr, true);
 }
 
-// The object `levels` steps above the image, or null when the tree is shallower.
-GameObject* Above(const Ref<Image>& image, int levels) {
-  if (!image) return nullptr;
-  Transform* t = &image->transform();
-  for (int i = 0; i < levels && t; ++i) t = t->parent();
-  return t ? &t->gameObject() : nullptr;
+// The item's burst effect (its first child) shows and plays on where it is while the item goes.
+void ReleaseBurst(GameObject& item) {
+  Transform* burst = FirstChild(item);
+  if (burst) burst->gameObject().SetActive(true);
+  Detach(burst);
 }
 
 GameObject* GameUi() {
@@ -60,36 +56,32 @@ void BullControl::OnTriggerEntry(Collider& other) {
 void BullControl::TakeDrink(GameObject& o) {
   HornFlash(_pickcolor);
   Detach(FirstChild(o));
-  if (AudioManager* a = Audio()) a->PlayOnCall(sound::Can);
+  ui::PlayOnCall(sound::Can);
   if (_bullPower < engine().profile().GetFloat(key::TotalPower)) _bullPower += kDrinkPower;
   engine().Destroy(&o);
 }
 
 void BullControl::TakeDrinkPack(GameObject& o) {
   HornFlash(_pickcolor);
-  Transform* burst = FirstChild(o);
-  if (burst) burst->gameObject().SetActive(true);
-  Detach(burst);
-  if (AudioManager* a = Audio()) a->PlayOnCall(sound::Can);
+  ReleaseBurst(o);
+  ui::PlayOnCall(sound::Can);
   if (_bullPower < engine().profile().GetFloat(key::TotalPower)) _bullPower += kPackPower;
   engine().Destroy(&o);
 }
 
 void BullControl::TakeCash(GameObject& o) {
-  if (AudioManager* a = Audio()) a->PlayOnCall(sound::Cash);
-  Transform* burst = FirstChild(o);
-  if (burst) burst->gameObject().SetActive(true);
-  Detach(burst);
+  ui::PlayOnCall(sound::Cash);
+  ReleaseBurst(o);
   collectcash += 1;
   ShowCash();
   engine().Destroy(&o);
 }
 
 void BullControl::EnterFinish(GameObject& o) {
-  if (AudioManager* a = Audio()) {
-    a->Stop(sound::Run);
-    a->Play(sound::Crowd);
-  }
+  if (finish_entered_) return;
+  finish_entered_ = true;
+  ui::Stop(sound::Run);
+  ui::Play(sound::Crowd);
   transform().SetEulerAngles(glm::vec3(0.0f));
   GameManager::_startlevel = false;
   midpoint = FirstChild(o);
@@ -99,21 +91,23 @@ void BullControl::EnterFinish(GameObject& o) {
     anim->SetBool(anim::Run, false);
     anim->SetTrigger(anim::Walk);
   }
-  if (GameObject* panel = Above(healthbar, 1)) panel->SetActive(false);
+  ui::ShowParent(healthbar, false);
 }
 
 void BullControl::EnterBoxFinish() {
   _speed_forward = kDashSpeed;
-  if (AudioManager* a = Audio()) a->ChangePitch(sound::Run, 1.3f);
+  if (AudioManager* a = ui::Audio()) a->ChangePitch(sound::Run, 1.3f);
   CheckBarrier_finish = true;
-  if (GameObject* hud = Above(healthbar, 3)) hud->SetActive(false);
+  ui::Show(ui::Above(healthbar.Get(), 3), false);
   if (CameraFollow* cam = CameraFollow::inst.Get()) cam->CameraOnFinish = true;
-  if (GameObject* ui = GameUi()) ui->SetActive(false);
+  ui::Show(GameUi(), false);
 }
 
 void BullControl::EnterMidPoint(GameObject& o) {
+  if (midpoint_entered_) return;
+  midpoint_entered_ = true;
   if (Transform* fighter = FirstChild(o)) fighter->gameObject().SetActive(true);
-  if (GameObject* ui = GameUi()) ui->SetActive(false);
+  ui::Show(GameUi(), false);
   if (CameraFollow* cam = CameraFollow::inst.Get()) {
     cam->CameraOnFinish = true;
     cam->Object = &o.transform();

@@ -2,6 +2,7 @@
 
 #include "game/bull_control.h"
 #include "game/run_steps.h"
+#include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
@@ -61,7 +62,7 @@ void Enemy::Thrown() {
   run::SoftImpactHaptic(*this);
   if (bull->_bullPower > kKeepGoing) {
     run::HitAndRun();
-    run::PlayOnCall(sound::BigHit);
+    ui::PlayOnCall(sound::BigHit);
   } else {
     run::EndRun();
   }

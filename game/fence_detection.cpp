@@ -2,6 +2,7 @@
 
 #include "game/bull_control.h"
 #include "game/run_steps.h"
+#include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
@@ -20,7 +21,7 @@ void Fencedetection::OnTriggerEntry(Collider& other) {
   if (bull->_bullPower > kKeepGoing) {
     run::HitAndRun();
     if (broken) broken->gameObject().SetActive(true);
-    run::PlayOnCall(sound::Wood);
+    ui::PlayOnCall(sound::Wood);
     engine().Destroy(&gameObject());
   } else {
     run::EndRun();

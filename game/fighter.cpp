@@ -1,33 +1,17 @@
 #include "game/fighter.h"
 
-#include "game/audio_manager.h"
 #include "game/bull_control.h"
 #include "game/game_manager.h"
 #include "game/move_math.h"
-#include "platform/core/engine.h"
+#include "game/run_steps.h"
+#include "game/ui_helpers.h"
 #include "game/vocab.h"
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact.h"
 
 namespace hd::game {
-
-namespace {
-
-bool IsBull(const Contact& c) {
-  return c.gameObject && c.gameObject->CompareTag(tag::Player);
-}
-
-void ShowParent(const Ref<Image>& image, bool on) {
-  if (!image) return;
-  if (Transform* p = image->transform().parent()) p->gameObject().SetActive(on);
-}
-
-void Show(const Ref<GameObject>& o, bool on) {
-  if (o) o->SetActive(on);
-}
-
-}  // namespace
 
 void Fighter::OnFrame(float dt) {
   if (checkstop || !targetpos) return;
@@ -36,8 +20,8 @@ void Fighter::OnFrame(float dt) {
 }
 
 void Fighter::OnContactStart(const Contact& contact) {
-  if (!IsBull(contact)) return;
-  ShowParent(_Hslider, true);
+  if (!run::IsPlayer(contact.gameObject.Get())) return;
+  ui::ShowParent(_Hslider, true);
   BullControl* bull = BullControl::inst.Get();
   if (bull && bull->anim) {
     bull->anim->SetBool(anim::Fight, true);
@@ -47,28 +31,28 @@ void Fighter::OnContactStart(const Contact& contact) {
     anim->SetBool(anim::FighterRun, false);
     anim->SetBool(anim::Push, true);
   }
-  if (GameManager* gm = GameManager::Inst.Get()) Show(gm->taptap_ui, true);
-  if (bull) ShowParent(bull->fighting_bar, true);
+  if (GameManager* gm = GameManager::Inst.Get()) ui::Show(gm->taptap_ui, true);
+  if (bull) ui::ShowParent(bull->fighting_bar, true);
   checkstop = true;
 }
 
 void Fighter::OnContactStay(const Contact& contact) {
-  if (!IsBull(contact)) return;
+  if (!run::IsPlayer(contact.gameObject.Get())) return;
   // A pair reported in the step that switched the capsule off has already settled the fight.
   auto* capsule = gameObject().GetComponent<CapsuleCollider>();
   if (capsule && !capsule->enabled()) return;
   BullControl* bull = BullControl::inst.Get();
   if (!bull) return;
-  if (bull->_fightingPower > 1.0f) {
+  if (bull->_fightingPower > kSpent) {
     bull->_fightingPower -= kDrainRate * engine().fixedDeltaTime();
-    if (bull->fighting_bar) bull->fighting_bar->SetFillAmount(bull->_fightingPower / 100.0f);
+    if (bull->fighting_bar) bull->fighting_bar->SetFillAmount(bull->_fightingPower / kFullBar);
     return;
   }
   BullLoses();
 }
 
 void Fighter::BullLoses() {
-  if (AudioManager* a = AudioManager::instance.Get()) a->Play(sound::Death);
+  ui::Play(sound::Death);
   if (anim) {
     anim->SetBool(anim::Push, false);
     anim->SetBool(anim::FighterIdle, true);
@@ -78,12 +62,12 @@ void Fighter::BullLoses() {
     bull->anim->SetBool(anim::Fight, false);
     bull->anim->SetTrigger(anim::Death2);
   }
-  if (bull) ShowParent(bull->fighting_bar, false);
-  ShowParent(_Hslider, false);
+  if (bull) ui::ShowParent(bull->fighting_bar, false);
+  ui::ShowParent(_Hslider, false);
   GameManager* gm = GameManager::Inst.Get();
   if (gm) {
-    Show(gm->game_ui, false);
-    Show(gm->taptap_ui, false);
+    ui::Show(gm->game_ui, false);
+    ui::Show(gm->taptap_ui, false);
   }
   if (auto* capsule = gameObject().GetComponent<CapsuleCollider>()) capsule->SetEnabled(false);
   GameManager::overlevel = true;

@@ -15,6 +15,8 @@ class Fighter : public Behaviour {
   static inline Ref<Fighter> inst;
   static constexpr float kApproachSpeed = 7.0f;  // units per second
   static constexpr float kDrainRate = 10.0f;     // fighting power per second of contact
+  static constexpr float kFullBar = 100.0f;      // both sides' bars are full at this power
+  static constexpr float kSpent = 1.0f;          // a side with no more than this has lost
 
   Ref<Animator> anim;
   Ref<Transform> targetpos;

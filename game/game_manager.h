@@ -35,13 +35,13 @@ class GameManager : public Behaviour {
   void OnFirstFrame() override;
 
   void Btn(const std::string& name);
-  Sequence ShowAdWhenReady();
 
-  // The level end and what follows it.
+  // The level end and what follows it (level_end.cpp).
   void lvlcomplete_fail();
   void Mananimdelay();
   void cashanim();
   void Bull_imganim();
+  Sequence ShowAdWhenReady();
 
  private:
   Sequence Panaldelay();

@@ -1,6 +1,5 @@
 #include "game/run_steps.h"
 
-#include "game/audio_manager.h"
 #include "game/bull_control.h"
 #include "game/camera_follow.h"
 #include "game/game_manager.h"
@@ -42,13 +41,8 @@ void Push(RigidBody* body, float force) {
   if (body) body->AddForce(glm::vec3(0.0f, 0.0f, force));
 }
 
-void PlayOnCall(const char* sound) {
-  if (AudioManager* a = AudioManager::instance.Get()) a->PlayOnCall(sound);
-}
-
 void HitAndRun() {
-  BullControl* bull = BullControl::inst.Get();
-  Animator* anim = bull ? bull->anim.Get() : nullptr;
+  Animator* anim = BullControl::Anim();
   if (!anim) return;
   anim->SetTrigger(anim::Hit);
   anim->SetBool(anim::Run, true);

@@ -1,6 +1,6 @@
 #pragma once
 // Small steps that every hit on the course shares: the camera kick, the horn flash, the
-// soft-impact haptic, the push that throws a body down the track, the hit sounds and the
+// soft-impact haptic, the push that throws a body down the track, the bull's flinch and the
 // hand-over of the run's end to the game manager. Each one skips what is missing.
 #include <glm/glm.hpp>
 
@@ -32,9 +32,6 @@ void SoftImpactHaptic(Behaviour& self);
 // Adds (0, 0, force) in world space to the body for the next physics step: whatever way
 // the obstacle faces, it flies down the track.
 void Push(RigidBody* body, float force);
-
-// Plays a sound from its start when the audio manager is there.
-void PlayOnCall(const char* sound);
 
 // The bull's "Hit" flinch, after which it keeps running.
 void HitAndRun();

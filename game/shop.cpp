@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -58,7 +59,7 @@ void Shop::OnActivate() {
 }
 
 void Shop::ShowCoin() {
-  if (cointext) cointext->SetText(std::to_string(engine().profile().GetInt(key::Coin)));
+  ui::SetLabel(cointext, std::to_string(engine().profile().GetInt(key::Coin)));
 }
 
 void Shop::UnlockBtn() {

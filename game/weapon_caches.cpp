@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "game/audio_manager.h"
 #include "game/bull_control.h"
 #include "game/game_manager.h"
+#include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -16,12 +16,6 @@ namespace {
 template <class T>
 T* At(const std::vector<Ref<T>>& list, std::size_t i) {
   return i < list.size() ? list[i].Get() : nullptr;
-}
-void SetLabel(Text* t, const std::string& s) {
-  if (t) t->SetText(s);
-}
-void Show(GameObject* o, bool on) {
-  if (o) o->SetActive(on);
 }
 }  // namespace
 
@@ -48,25 +42,16 @@ void WeaponCaches::OnFirstFrame() {
   // A released slot loses its cover; an unreleased one keeps whatever the scene gave it.
   for (std::size_t n = 0; n < blackbtn.size(); ++n) {
     if (n == 0 || p.GetInt(key::CacheUnlocked(static_cast<std::int32_t>(n))) == 1)
-      Show(blackbtn[n].Get(), false);
+      ui::Show(blackbtn[n], false);
   }
   for (std::size_t n = 0; n < WeaponText.size(); ++n) {
     if (n == 0 || p.GetInt(key::CachePurchased(static_cast<std::int32_t>(n))) == 1) {
-      SetLabel(WeaponText[n].Get(), "");
-      Show(At(lockbtn, n), false);
+      ui::SetLabel(WeaponText[n], "");
+      ui::Show(At(lockbtn, n), false);
     } else if (n < WeaponPrice.size()) {
-      SetLabel(WeaponText[n].Get(), std::to_string(WeaponPrice[n]));
+      ui::SetLabel(WeaponText[n], std::to_string(WeaponPrice[n]));
     }
   }
-}
-
-void WeaponCaches::DressBull() {
-  BullControl* bull = BullControl::inst.Get();
-  if (!bull || !bull->bullmesh) return;
-  const std::int32_t item = engine().profile().GetInt(key::Item);
-  if (item < 0 || static_cast<std::size_t>(item) >= bull->bull_mat.size()) return;
-  if (Material* m = bull->bull_mat[static_cast<std::size_t>(item)].Get())
-    bull->bullmesh->SetMaterial(m);
 }
 
 void WeaponCaches::ShowAlert(const char* message) {
@@ -76,14 +61,14 @@ void WeaponCaches::ShowAlert(const char* message) {
 }
 
 void WeaponCaches::PurchaseWeapons(int WeaponIndex) {
-  if (AudioManager* a = AudioManager::instance.Get()) a->Play(sound::Btn);
+  ui::Play(sound::Btn);
   if (WeaponIndex < 0 || WeaponIndex >= kSlots) return;
   ProfileStore& p = engine().profile();
   const auto n = static_cast<std::size_t>(WeaponIndex);
   // Any non-zero ownership value counts here; the game itself only ever stores 1.
   if (WeaponIndex == 0 || p.GetInt(key::CachePurchased(WeaponIndex)) != 0) {
     p.SetInt(key::Item, WeaponIndex);
-    DressBull();
+    if (BullControl* bull = BullControl::inst.Get()) bull->Dress();
     return;
   }
   CancelScheduled("HideAlert");
@@ -99,8 +84,8 @@ void WeaponCaches::PurchaseWeapons(int WeaponIndex) {
     ShowAlert(kBought);
     p.SetInt(key::CachePurchased(WeaponIndex), 1);
     p.SetInt(key::Item, WeaponIndex);
-    Show(At(lockbtn, n), false);
-    SetLabel(At(WeaponText, n), "");
+    ui::Show(At(lockbtn, n), false);
+    ui::SetLabel(At(WeaponText, n), "");
     StartSequence(cashtextanim());
   }
   Schedule("HideAlert", kAlertTime);
@@ -120,11 +105,11 @@ Sequence WeaponCaches::cashtextanim() {
   for (int i = 0; i <= kCountdownSteps; ++i) {
     co_await Wait(kCountdownWait);
     GameManager* gm = GameManager::Inst.Get();
-    if (gm) SetLabel(gm->shopcashtext.Get(), std::to_string(tempcash - i));
+    if (gm) ui::SetLabel(gm->shopcashtext, std::to_string(tempcash - i));
     if (i == kCountdownSteps && gm) {
       const std::string cash = std::to_string(engine().profile().GetInt(key::Cash));
-      SetLabel(gm->totalcashtxt.Get(), cash);
-      SetLabel(gm->shopcashtext.Get(), cash);
+      ui::SetLabel(gm->totalcashtxt, cash);
+      ui::SetLabel(gm->shopcashtext, cash);
     }
   }
 }

@@ -40,7 +40,6 @@ class WeaponCaches : public Behaviour {
   Sequence cashtextanim();
 
  private:
-  void DressBull();
   void ShowAlert(const char* message);
 };
 

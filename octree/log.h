@@ -4,6 +4,8 @@
 #pragma once
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstddef>
 #include <iostream>
 #include <string>
@@ -88,9 +90,19 @@ inline void LogAddAborted(int attempts) {
 }
 // Shortest decimal form that reads back to the same float: 20, 12.5, 0.1.
 inline std::string FormatFloat(float value) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // No floating-point to_chars in this library: the fewest %g digits that read back.
+  char buf[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(buf, nullptr) == value) break;
+  }
+  return buf;
+#else
   char buf[32];
   const auto res = std::to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, res.ptr);
+#endif
 }
 inline void LogMinSizeAdjusted(float requested, float adjusted) {
   Log().Warning("Minimum node size " + FormatFloat(requested) +

@@ -7,7 +7,7 @@
 #include "octree/log.h"
 #include "platform/render/debug_draw.h"
 #include "platform/core/log.h"
-#include "platform/render/axis_box.h"
+#include "platform/core/bounds.h"
 
 namespace hd::scenery {
 
@@ -17,7 +17,7 @@ inline octree::Vector3 ToOctree(const glm::vec3& v) {
 inline glm::vec3 FromOctree(const octree::Vector3& v) {
   return {v.x, v.y, v.z};
 }
-inline octree::Bounds ToOctree(const AxisBox& b) {
+inline octree::Bounds ToOctree(const Bounds& b) {
   return octree::Bounds::FromExtents(ToOctree(b.center), ToOctree(b.extents));
 }
 

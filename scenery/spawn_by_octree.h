@@ -11,7 +11,7 @@
 #include "platform/time/curve.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
-#include "platform/render/axis_box.h"
+#include "platform/core/bounds.h"
 #include "platform/core/template.h"
 
 namespace hd {
@@ -58,7 +58,7 @@ class SpawnByOctree : public Behaviour {
   float scale = 0.0f;
   Ref<Transform> objTransform;
   Ref<MeshRenderer> renderer;
-  AxisBox newObjBounds;
+  Bounds newObjBounds;
 
   static void Describe(TypeBuilder<SpawnByOctree>& t);
 

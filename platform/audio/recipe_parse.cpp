@@ -1,7 +1,6 @@
 #include "platform/audio/recipe_parse.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "platform/audio/audio_recipe.h"
 #include "platform/audio/note_names.h"
 #include "platform/audio/recipe_fields.h"
+#include "platform/core/number_text.h"
 
 namespace hd::synth {
 namespace {
@@ -171,9 +171,8 @@ class TrackReader {
       double len = 0;
       const char* len_begin = token.data() + (slash == std::string_view::npos ? 0 : slash + 1);
       const char* len_end = token.data() + token.size();
-      const auto [ptr, ec] = std::from_chars(len_begin, len_end, len);
-      if (slash == std::string_view::npos || ec != std::errc() || ptr != len_end || !(len > 0) ||
-          len > kBeatsLen.hi) {
+      const bool number = ParseDouble(std::string_view(len_begin, len_end - len_begin), len);
+      if (slash == std::string_view::npos || !number || !(len > 0) || len > kBeatsLen.hi) {
         r_.Fail(path, where +
                           "expected PITCH/LENGTH such as C4/1, r/0.5 (a rest) or x/1 (unpitched "
                           "noise), with a length greater than 0");

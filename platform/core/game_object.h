@@ -105,6 +105,8 @@ class GameObject : public Object {
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  // Creation number: the engine's objects are listed in this order.
+  std::uint64_t seq() const { return seq_; }
   bool keptAcrossLoads() const { return kept_across_loads_; }
   bool destroyPending() const { return destroy_pending_; }
 

@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/file_read.h"
 #include "platform/core/game_object.h"
+#include "platform/core/number_text.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_layout.h"
 
@@ -22,13 +23,10 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 bool ParseNumber(const std::string& s, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size() && std::isfinite(out);
-  } catch (const std::exception&) {
-    return false;
-  }
+  double value = 0.0;
+  if (!ParseDouble(s, value) || !std::isfinite(value)) return false;
+  out = value;
+  return true;
 }
 
 // A piece of a script line for a message: at most a short prefix, with control and other

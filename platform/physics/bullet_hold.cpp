@@ -95,7 +95,7 @@ void BulletScene::HoldOrPlace(bool hold) {
         std::any_of(movers.begin(), movers.end(), [&](const Box& m) { return m.Overlaps(reach); });
     if (!near) {
       BodyFinder finder;
-      world_->getBroadphase()->aabbTest(reach.lo, reach.hi, finder);
+      world_.dynamics().getBroadphase()->aabbTest(reach.lo, reach.hi, finder);
       near = finder.found;
     }
     if (near) Place(*c, c->seen_pos, c->seen_rot);

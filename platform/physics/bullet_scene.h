@@ -2,6 +2,11 @@
 // Inside the physics world: the Bullet objects behind the rigid bodies and colliders. Only the
 // physics sources include this header; nothing outside platform/physics sees Bullet.
 //
+// The work is spread by job: registration, the sync's order and the step (bullet_scene.cpp);
+// colliders' sync (bullet_collider_sync.cpp); bodies' sync (bullet_body_sync.cpp) and their
+// rebuilding on a change of shape, mass or kind (bullet_body_build.cpp); far colliders held
+// back (bullet_hold.cpp); touches after a step (bullet_touches.cpp); rays (bullet_raycast.cpp).
+//
 // A rigid body is one btRigidBody whose compound shape holds its solid colliders (on its own
 // object and on children without a body of their own). Every other collider (static solids,
 // trigger volumes, also triggers on a body) is a btCollisionObject of its own that follows its
@@ -12,112 +17,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
-#include "platform/physics/collider.h"
-#include "platform/physics/pair_tracker.h"
-#include "platform/physics/rigid_body.h"
+#include "platform/physics/bullet_entries.h"
+#include "platform/physics/bullet_world.h"
 
 namespace hd::physics {
-
-struct BodyEntry;
-struct ColliderEntry;
-
-// What a Bullet object stands for; each object's user pointer points at one.
-struct Participant {
-  ColliderEntry* collider = nullptr;  // set for a collider's own object
-  BodyEntry* body = nullptr;          // the body it belongs or is attached to
-};
-
-struct ColliderEntry {
-  enum class Role { None, Own, InBody };
-  std::uint64_t seq = 0;
-  Collider* collider = nullptr;
-  std::unique_ptr<btCollisionShape> shape;
-  ColliderShape shape_desc;
-  bool has_shape = false;
-  Role role = Role::None;
-  bool trigger = false;       // as it stands in Bullet
-  BodyEntry* body = nullptr;  // InBody: its body; Own: the body it is attached to, if any
-  std::unique_ptr<btCollisionObject> object;  // Own
-  Participant tag;
-  glm::vec3 pos{0.0f};  // pose last given to Bullet (Own)
-  glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
-  // Own without a body: the pose seen at the last sync, which Bullet may not have yet while
-  // no body is near (see HoldOrPlace).
-  glm::vec3 seen_pos{0.0f};
-  glm::quat seen_rot{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 prev_pos{0.0f};        // seen at the sync before
-  bool moved = false;              // seen pose changed at this sync
-  float reach = 0.0f;              // radius of a sphere around the centre holding the shape
-  std::uint64_t pose_version = 0;  // InBody: its transform's world version when last placed
-  glm::vec3 pose_center{0.0f};
-  BodyEntry* found_body = nullptr;  // FindBody's answer as of body_version
-  std::uint64_t body_version = 0;
-  // What the last complete sync saw; when all of it is unchanged the sync has nothing to do.
-  std::uint64_t seen_version = 0;
-  glm::vec3 seen_center{0.0f};
-  glm::vec4 seen_fields{0.0f};
-  int awake_steps = 0;  // Own: steps it stays awake for after appearing or moving
-  bool warned = false;
-  bool live = false;  // in the scene's list of colliders looked at each step
-};
-
-struct BodyEntry {
-  std::uint64_t seq = 0;
-  RigidBody* body = nullptr;
-  std::unique_ptr<btRigidBody> rb;
-  std::unique_ptr<btCompoundShape> compound;
-  std::vector<ColliderEntry*> children;  // compound child i, in creation order
-  Participant tag;
-  bool in_world = false;
-  bool dirty = true;  // needs its shape or mass rebuilt
-  bool kinematic = false;
-  float mass = 1.0f;      // the mass field as last built
-  bool has_pose = false;  // pose last given to or taken from Bullet
-  glm::vec3 pos{0.0f};
-  glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
-  // What the last sync gave Bullet, so a change can wake a sleeping body.
-  btVector3 linear_factor{1, 1, 1};
-  btVector3 angular_factor{1, 1, 1};
-  btVector3 body_gravity{0, 0, 0};
-  // What the last sync of a resting body saw, so an untouched one can be passed over.
-  std::uint64_t seen_version = 0;
-  RigidBodyConstraints seen_constraints;
-  bool seen_use_gravity = true;
-  bool warned = false;
-  bool live = false;
-};
-
-// A pair touching after a step, seen from its `lo` side.
-struct Touch {
-  PairKey key;
-  ColliderEntry* lo = nullptr;
-  ColliderEntry* hi = nullptr;
-  glm::vec3 point{0.0f};
-  glm::vec3 normal{0.0f};    // from hi toward lo
-  glm::vec3 velocity{0.0f};  // lo's velocity minus hi's
-};
-
-// One pair's best contact point so far while touches are collected.
-struct TouchCandidate {
-  PairKey key;
-  float distance = 0.0f;
-  std::size_t order = 0;  // as found, for ties between equally deep points
-  ColliderEntry* lo = nullptr;
-  ColliderEntry* hi = nullptr;
-  const btManifoldPoint* point = nullptr;
-  bool swapped = false;  // lo is Bullet's second object
-};
-
-struct RayResult {
-  ColliderEntry* collider = nullptr;
-  glm::vec3 point{0.0f};
-  glm::vec3 normal{0.0f};
-  float distance = 0.0f;
-};
 
 class BulletScene {
  public:
@@ -159,7 +64,6 @@ class BulletScene {
   void SyncColliderActivity(ColliderEntry& c);
   void SyncBody(BodyEntry& b);
   void Detach(ColliderEntry& c);
-  void WakeAround(const btCollisionObject& o);
   void Place(ColliderEntry& c, const glm::vec3& p, const glm::quat& q);
   void HoldOrPlace(bool hold);
   bool BodyChangesShape() const;
@@ -169,12 +73,7 @@ class BulletScene {
   BodyEntry* FindBody(ColliderEntry& c) const;
   ColliderEntry* Resolve(const Participant* p, int child, const btVector3& at) const;
 
-  std::unique_ptr<btDefaultCollisionConfiguration> config_;
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
-  std::unique_ptr<btBroadphaseInterface> broadphase_;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-  std::unique_ptr<btDiscreteDynamicsWorld> world_;
-  std::unique_ptr<btOverlapFilterCallback> filter_;
+  BulletWorld world_;  // first in, last out: every Bullet object below lives in it
 
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
   // Every entry, looked up by component; never iterated in pointer order.

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <cmath>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/profile/profile_database.h"
 #include "platform/profile/profile_rows.h"
 #include "platform/profile/sqlite_util.h"
@@ -159,9 +159,7 @@ namespace {
 
 std::string FloatJson(float f) {
   if (!std::isfinite(f)) return "null";  // JSON has no NaN or infinity
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, f).ptr;
-  std::string text(buffer, end);
+  std::string text = ShortestFloat(f);
   // Shortest text that reads back as the same float; keep it visibly a float.
   if (text.find_first_of(".e") == std::string::npos) text += ".0";
   return text;

@@ -6,7 +6,7 @@
 
 namespace hd {
 
-bool BoxInView(const std::array<glm::vec4, 6>& planes, const AxisBox& box) {
+bool BoxInView(const std::array<glm::vec4, 6>& planes, const Bounds& box) {
   for (const glm::vec4& p : planes) {
     const glm::vec3 n(p);
     const float reach = glm::dot(glm::abs(n), box.extents);

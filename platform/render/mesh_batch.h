@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/render/axis_box.h"
+#include "platform/core/bounds.h"
 
 namespace hd {
 
@@ -35,7 +35,7 @@ struct BatchInstance {
 
 // Whether some of the box lies on the inner side of all six view planes (normal inward,
 // inside when dot(n, p) + d >= 0). Boxes near a corner of the view may pass while outside.
-bool BoxInView(const std::array<glm::vec4, 6>& planes, const AxisBox& box);
+bool BoxInView(const std::array<glm::vec4, 6>& planes, const Bounds& box);
 
 class MeshBatches {
  public:

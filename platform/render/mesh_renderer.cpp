@@ -23,7 +23,7 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
       .Field("castShadows", &MeshRenderer::castShadows);
 }
 
-AxisBox MeshRenderer::bounds() const {
+Bounds MeshRenderer::bounds() const {
   return PrimitiveBounds(mesh, transform().LocalToWorld());
 }
 

@@ -6,7 +6,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
-#include "platform/render/axis_box.h"
+#include "platform/core/bounds.h"
 #include "platform/render/material.h"
 #include "platform/render/primitive.h"
 
@@ -25,7 +25,7 @@ class MeshRenderer : public Component {
   void SetMaterial(Material* m) { material = m; }
   glm::vec4 EffectiveColor() const { return material ? material->mainColor : color; }
   // The world-space box around the transformed mesh.
-  AxisBox bounds() const;
+  Bounds bounds() const;
 };
 
 }  // namespace hd

@@ -2,12 +2,14 @@
 
 #include "platform/render/debug_draw.h"
 #include "platform/render/line_pass.h"
+#include "platform/render/render_list.h"
 #include "platform/render/scene_pass.h"
 #include "platform/render/ui_pass.h"
 
 namespace hd {
 
 struct Renderer::Impl {
+  RenderList list;
   ScenePass scene;
   UiPass ui;
   LinePass lines;
@@ -35,7 +37,8 @@ bool Renderer::Init(std::string* error, const std::string& font_path) {
 
 void Renderer::Render(Engine& engine, glm::ivec2 size, float dt) {
   if (!impl_->ready) return;
-  impl_->scene.Draw(engine, size, dt);
+  impl_->list.Follow(engine);
+  impl_->scene.Draw(impl_->list, size, dt);
   if (impl_->debug_on) {
     CollectDebugDraw(engine, impl_->debug);
     impl_->lines.Draw(engine, impl_->debug, size);

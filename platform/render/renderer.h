@@ -1,6 +1,8 @@
 #pragma once
 // Draws the engine's scene and interface into the current GL context. Needs a current
 // OpenGL ES 3.0 context for its whole life (the window and screenshot code make one).
+// From its first frame it follows the engine's components as they come and go, so the
+// engine it draws must outlive it.
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
-// Internal to the renderer: draws the 3D scene (meshes, outlines, particles) with the main
-// camera, the directional light, ambient light and linear fog.
+// Internal to the renderer: draws the 3D scene (meshes, outlines, shadows, particles) with the
+// main camera, the directional light, ambient light and linear fog.
 #include "platform/render/gl.h"
 
 #include <array>
@@ -9,53 +9,55 @@
 #include <vector>
 
 #include "platform/render/mesh_batch.h"
-#include "platform/render/primitive.h"
+#include "platform/render/mesh_program.h"
+#include "platform/render/particle_pass.h"
+#include "platform/render/scene_meshes.h"
 
 namespace hd {
 
-class Engine;
+class Camera;
+class Light;
 class MeshRenderer;
+class Outline;
 class ParticleSystem;
+class RenderList;
+class RenderSettings;
 
 class ScenePass {
  public:
   bool Init(std::string* error);
   void Release();
   // Clears to the camera's background and draws; advances animators and particles by dt.
-  void Draw(Engine& engine, glm::ivec2 size, float dt);
+  void Draw(RenderList& list, glm::ivec2 size, float dt);
 
  private:
-  struct Mesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLuint instanced_vao = 0;
-    GLsizei count = 0;
-  };
-  struct ParticleVertex {
-    glm::vec3 position;
-    glm::vec4 color;
-    float size;
+  // What the frame's draws share beyond the program's uniforms.
+  struct View {
+    glm::mat4 projection{1.0f};
+    std::array<glm::vec4, 6> planes{};
+    float cull = 0.0f;             // nothing farther is drawn
+    float pixels_per_unit = 0.0f;  // screen size of one unit at distance 1
   };
 
-  void DrawBatches(MeshBatches& batches, const glm::vec3& eye);
+  // Moves animators and particles on and gathers what the frame draws.
+  void Gather(const RenderList& list, float dt);
+  // Sorts the meshes in view into instanced groups, shadow groups and transparent ones.
+  void Sort(const RenderSettings& rs, const View& view, const MeshProgram::Frame& frame);
+  void DrawOutlines();
   void DrawShadows(const glm::vec3& eye);
-  void DrawParticles(const std::vector<ParticleSystem*>& particles, const glm::mat4& view_proj,
-                     const glm::vec3& cam_pos, const glm::vec4& fog_color,
-                     const glm::vec3& fog_range, float scale);
+  void DrawTransparent(const glm::vec3& eye);
 
-  GLuint program_ = 0;
-  GLuint instance_vbo_ = 0;
+  MeshProgram mesh_program_;
+  SceneMeshes meshes_;
+  ParticlePass particle_pass_;
   MeshBatches batches_;
   MeshBatches shadow_batches_;
+  // Gathered each frame.
   std::vector<MeshRenderer*> renderers_;
-  GLuint particle_program_ = 0;
-  GLuint particle_vao_ = 0, particle_vbo_ = 0;
-  std::array<Mesh, 6 * kDetailLevels> meshes_{};  // by detail level, then shape
-  std::vector<ParticleVertex> particle_vertices_;
-  // uniform locations
-  GLint u_model_ = -1, u_view_proj_ = -1, u_normal_ = -1, u_inflate_ = -1, u_color_ = -1,
-        u_light_dir_ = -1, u_light_color_ = -1, u_ambient_ = -1, u_cam_ = -1, u_fog_color_ = -1,
-        u_fog_range_ = -1, u_mode_ = -1, u_gloss_ = -1, u_instanced_ = -1;
-  GLint up_view_proj_ = -1, up_scale_ = -1, up_fog_color_ = -1, up_fog_range_ = -1, up_cam_ = -1;
+  std::vector<Outline*> outlines_;
+  std::vector<ParticleSystem*> particles_;
+  std::vector<MeshRenderer*> transparent_;
+  const Light* light_ = nullptr;
 };
 
 }  // namespace hd

@@ -15,12 +15,12 @@ float FogCullDistance(bool fog_on, float fog_start, float fog_end, const glm::ve
   return std::max(fog_end, fog_start);
 }
 
-float NearestDistance(const AxisBox& box, const glm::vec3& p) {
+float NearestDistance(const Bounds& box, const glm::vec3& p) {
   const glm::vec3 outside = glm::max(glm::abs(p - box.center) - box.extents, glm::vec3(0.0f));
   return glm::length(outside);
 }
 
-AxisBox PrimitiveBounds(Primitive mesh, const glm::mat4& model) {
+Bounds PrimitiveBounds(Primitive mesh, const glm::mat4& model) {
   glm::vec3 half(0.5f);
   if (mesh == Primitive::Capsule || mesh == Primitive::Cylinder) half.y = 1.0f;
   if (mesh == Primitive::Plane) half.y = 0.0f;
@@ -32,7 +32,7 @@ AxisBox PrimitiveBounds(Primitive mesh, const glm::mat4& model) {
   return {glm::vec3(model[3]), extents};
 }
 
-int DetailLevel(Primitive mesh, const AxisBox& box, const glm::vec3& eye, float pixels_per_unit,
+int DetailLevel(Primitive mesh, const Bounds& box, const glm::vec3& eye, float pixels_per_unit,
                 bool flat_shaded) {
   if (mesh == Primitive::Box || mesh == Primitive::Plane) return 0;
   // A circle of radius r drawn with 12 segments strays r * (1 - cos 15 deg), about r / 30,
@@ -59,7 +59,7 @@ glm::mat4 GroundFlatten(const glm::vec3& light_dir, float ground) {
   return flatten;
 }
 
-AxisBox ShadowBounds(const AxisBox& caster, const glm::mat4& flatten) {
+Bounds ShadowBounds(const Bounds& caster, const glm::mat4& flatten) {
   glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   for (int i = 0; i < 8; ++i) {
     const glm::vec3 s(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);

@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 #include <limits>
 
-#include "platform/render/axis_box.h"
+#include "platform/core/bounds.h"
 #include "platform/render/primitive.h"
 
 namespace hd {
@@ -19,16 +19,16 @@ float FogCullDistance(bool fog_on, float fog_start, float fog_end, const glm::ve
                       const glm::vec4& background);
 
 // Distance from p to the nearest point of the box (0 inside).
-float NearestDistance(const AxisBox& box, const glm::vec3& p);
+float NearestDistance(const Bounds& box, const glm::vec3& p);
 
 // The world box of a unit primitive under a model matrix.
-AxisBox PrimitiveBounds(Primitive mesh, const glm::mat4& model);
+Bounds PrimitiveBounds(Primitive mesh, const glm::mat4& model);
 
 // The detail level to draw a primitive with (see BuildPrimitive): the coarse one once the
 // copy spans so few pixels that its fewer segments lie within a pixel of the full ones.
 // pixels_per_unit is the screen size of one unit at distance 1. Flat-shaded copies show
 // their facets, so they keep them down to a few pixels.
-int DetailLevel(Primitive mesh, const AxisBox& box, const glm::vec3& eye, float pixels_per_unit,
+int DetailLevel(Primitive mesh, const Bounds& box, const glm::vec3& eye, float pixels_per_unit,
                 bool flat_shaded = false);
 
 // The view planes of a view-projection matrix, normals inward (see Camera::ViewPlanes).
@@ -38,6 +38,6 @@ std::array<glm::vec4, 6> PlanesOf(const glm::mat4& view_proj);
 glm::mat4 GroundFlatten(const glm::vec3& light_dir, float ground);
 
 // The ground box a box's shadow covers under `flatten`.
-AxisBox ShadowBounds(const AxisBox& caster, const glm::mat4& flatten);
+Bounds ShadowBounds(const Bounds& caster, const glm::mat4& flatten);
 
 }  // namespace hd

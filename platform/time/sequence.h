@@ -4,7 +4,7 @@
 // The body runs at once up to its first wait; after that the engine resumes it once per frame
 // at the earliest on the first frame after the wait's time has passed. A sequence ends with
 // the object that started it.
-#include <coroutine>
+#include "platform/time/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -17,10 +17,10 @@ class Sequence {
  public:
   struct promise_type {
     Sequence get_return_object() {
-      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+      return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     // Game steps do not throw; a throw here is a bug we want to see at once.
     void unhandled_exception() noexcept { std::terminate(); }
@@ -32,7 +32,7 @@ class Sequence {
     std::int64_t wait_frame = 0;
     double wait_seconds = 0.0;
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Sequence() = default;
   explicit Sequence(Handle h) : handle_(h) {}

@@ -3,6 +3,7 @@
 // string, a number, or null).
 #include <glm/glm.hpp>
 
+#include "platform/core/number_text.h"
 #include "platform/core/reflect.h"
 
 namespace hd {
@@ -26,12 +27,7 @@ struct FieldCodec<OperationArg> {
     if (v.is_null()) return;
     if (v.is_string()) {
       out.text = v.get<std::string>();
-      try {
-        std::size_t used = 0;
-        const float n = std::stof(out.text, &used);
-        if (used == out.text.size()) out.number = n;
-      } catch (const std::exception&) {
-      }
+      ParseFloat(out.text, out.number);
     } else if (v.is_number()) {
       out.number = v.get<float>();
       out.text = v.is_number_integer() ? std::to_string(v.get<long long>()) : v.dump();

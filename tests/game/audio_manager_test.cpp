@@ -67,6 +67,22 @@ TEST_F(AudioManagerTest, TheSoundSwitchGatesOnlyStarting) {
   EXPECT_FALSE(Src("bg").isPlaying()) << "stop works with sound off";
 }
 
+TEST_F(AudioManagerTest, OnlyAStoredOneCountsAsSoundOn) {
+  struct Case {
+    int stored;
+    bool on;
+  };
+  for (const Case c : {Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}}) {
+    am->Stop("run");
+    am->Stop("btn");
+    profile().SetInt(key::Sound, c.stored);
+    am->Play("run");
+    am->PlayOnCall("btn");
+    EXPECT_EQ(Src("run").isPlaying(), c.on) << c.stored;
+    EXPECT_EQ(Src("btn").isPlaying(), c.on) << c.stored;
+  }
+}
+
 TEST_F(AudioManagerTest, NamesMatchExactly) {
   am->Play("Bg");
   am->Stop("nothing");

@@ -118,5 +118,18 @@ TEST_F(CameraTest, TheShakeRunsDownAndPutsTheCameraBack) {
   EXPECT_FLOAT_EQ(shake->shakeDuration, 0.0f);
 }
 
+TEST_F(CameraTest, TheShakeReturnsToWhereTheCameraWasWhenItWasSwitchedOn) {
+  Load(0.0f, false);
+  auto* shake = cam->gameObject().GetComponent<CameraShake>();
+  for (const glm::vec3 at : {glm::vec3(1, 6, -9), glm::vec3(-2, 4, -12)}) {
+    T().SetLocalPosition(at);  // moved after its creation
+    shake->shakeDuration = 0.5f;
+    shake->SetEnabled(true);
+    engine().RunFrames(45);
+    ASSERT_FALSE(shake->enabled());
+    EXPECT_TRUE(Near(T().localPosition(), at, 1e-6f));
+  }
+}
+
 }  // namespace
 }  // namespace hd::game

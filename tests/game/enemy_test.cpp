@@ -121,6 +121,17 @@ TEST_F(EnemyTest, MovesAlongItsOwnAxes) {
   EXPECT_NEAR(glm::length(Man().transform().position() - want), 0.0f, 1e-3f);
 }
 
+TEST_F(EnemyTest, TheBullsHitEndsAnEnemysPause) {
+  Load({EnemyObject({{"Moving_Ai", true}, {"_movespeed", 2.0f}, {"_staytime", 5.0f}}),
+        Marker("Right", 2.0f, true)});
+  enemy = engine().FindBehaviour<Enemy>();
+  ASSERT_TRUE(UntilPaused());
+  BullTo(Man().transform().position() + glm::vec3(0, 0.5f, -1.2f));
+  Bull().transform().SetPosition(kParked);
+  EXPECT_FALSE(enemy->stopmove) << "the hit ends the pause";
+  EXPECT_FALSE(Man().GetComponent<RigidBody>()->isKinematic);
+}
+
 struct ThrowCase {
   float power, left;
   bool ends;

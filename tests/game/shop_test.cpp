@@ -191,6 +191,29 @@ TEST_F(ShopTest, ThePickReachesEveryLockedSlot) {
   EXPECT_EQ(picked, (std::set<int>{6, 7, 8}));
 }
 
+TEST_F(ShopTest, ThePickHidesTheBorderOfEverySlotStillLocked) {
+  std::set<int> picked;
+  for (std::uint64_t seed = 1; seed <= 40 && picked.size() < 3; ++seed) {
+    profile().SetInt(key::Coin, 400);
+    for (int n = 0; n < kSlots; ++n) profile().SetInt(key::SkinPurchased(n), n <= 5 ? 1 : 0);
+    profile().SetInt(key::Item, 7);  // a locked slot may be selected: its border shows
+    engine().random().Seed(seed);
+    Load();
+    Open();
+    ASSERT_EQ(Borders(), std::vector<int>{7});
+    shop->UnlockBtn();
+    engine().RunFrames(45);
+    const int j = profile().GetInt(key::Item);
+    picked.insert(j);
+    EXPECT_EQ(Borders(), std::vector<int>{j}) << "seed " << seed;
+    std::vector<std::string> locked;
+    for (int n = 6; n < kSlots; ++n)
+      if (n != j) locked.push_back("Cover" + std::to_string(n));
+    EXPECT_EQ(LockNames(), locked) << "seed " << seed;
+  }
+  EXPECT_EQ(picked, (std::set<int>{6, 7, 8}));
+}
+
 TEST_F(ShopTest, WithEverySlotOwnedAnUnlockStillTakes400AndLeavesTheButtonOff) {
   for (int n = 0; n < kSlots; ++n) Own({n});
   profile().SetInt(key::Item, 2);

@@ -2,6 +2,8 @@
 // leg with a new speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/transform.h"
 #include "scenery/background_object.h"
 #include "scenery_fixture.h"
@@ -63,6 +65,44 @@ TEST_F(BobTest, LegsMoveOnlyTheHeightAtTheirSpeedAndTurnWithANewSpeed) {
     EXPECT_NE(up, first_up);
   }
   EXPECT_TRUE(saw_up && saw_down) << "both first directions occur";
+}
+
+// Over many draws each range is covered to both of its ends: the first leg 1 to 5, every
+// later one 2 to 5, each leg 2 to 10 s long.
+TEST_F(BobTest, TheFirstLegDrawsItsSpeedFrom1To5AndEveryTurnFrom2To5) {
+  struct Range {
+    float lo = 100.0f, hi = -100.0f;
+    void Add(float v) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  };
+  Range first_speed, turn_speed, first_leg, turn_leg;
+  for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+    Reset(seed);
+    LoadBob();
+    engine().Step();
+    BackgroundObject& b = bob();
+    first_speed.Add(b.movementSpeed);
+    first_leg.Add(b.invokeTime);
+    b.ChangeDirection();
+    turn_speed.Add(b.movementSpeed);
+    turn_leg.Add(b.invokeTime);
+  }
+  struct Case {
+    const char* what;
+    Range seen;
+    float lo, hi;
+  };
+  for (const Case& c :
+       {Case{"first speed", first_speed, 1, 5}, Case{"turn speed", turn_speed, 2, 5},
+        Case{"first leg", first_leg, 2, 10}, Case{"turn leg", turn_leg, 2, 10}}) {
+    const float slack = (c.hi - c.lo) * 0.05f;
+    EXPECT_GE(c.seen.lo, c.lo) << c.what;
+    EXPECT_LT(c.seen.lo, c.lo + slack) << c.what;
+    EXPECT_LE(c.seen.hi, c.hi) << c.what;
+    EXPECT_GT(c.seen.hi, c.hi - slack) << c.what;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // entry, redrawn on every fifth level number.
 #include <gtest/gtest.h>
 
-#include "game/vocab.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/render_settings.h"
@@ -14,6 +13,10 @@ namespace {
 
 using testing::json;
 
+// The profile keys the behaviour reads unless its scene data names others.
+const std::string kLevelKey = "LevelText";
+const std::string kPaletteKey = "_Fogcolor";
+
 const std::vector<glm::vec4> kPalette{
     {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}, {0, 1, 1, 1}};
 const glm::vec4 kCameraStart{0.1f, 0.1f, 0.1f, 1.0f};
@@ -23,8 +26,8 @@ const glm::vec4 kMatStart{0.3f, 0.3f, 0.3f, 1.0f};
 class FogTest : public testing::SceneryTest {
  protected:
   void LoadFog(int level, int fog_index) {
-    profile().SetInt(game::key::LevelText, level);
-    profile().SetInt(game::key::FogColor, fog_index);
+    profile().SetInt(kLevelKey, level);
+    profile().SetInt(kPaletteKey, fog_index);
     json colors = json::array();
     for (const auto& c : kPalette) colors.push_back({c.r, c.g, c.b, c.a});
     Load(
@@ -49,8 +52,8 @@ TEST_F(FogTest, LevelSevenKeepsTheStoredEntry) {
   EXPECT_EQ(CameraColor(), kPalette[2]);
   EXPECT_EQ(FogColor(), kPalette[2]);
   EXPECT_EQ(MatColor(), kPalette[2]);
-  EXPECT_EQ(profile().GetInt(game::key::FogColor), 2);
-  EXPECT_EQ(profile().GetInt(game::key::LevelText), 7);
+  EXPECT_EQ(profile().GetInt(kPaletteKey), 2);
+  EXPECT_EQ(profile().GetInt(kLevelKey), 7);
 }
 
 TEST_F(FogTest, LevelTenDrawsANewEntryBeforeApplyingIt) {
@@ -59,7 +62,7 @@ TEST_F(FogTest, LevelTenDrawsANewEntryBeforeApplyingIt) {
     Reset(seed);
     LoadFog(10, 2);
     engine().Step();
-    const int index = profile().GetInt(game::key::FogColor);
+    const int index = profile().GetInt(kPaletteKey);
     ASSERT_GE(index, 0);
     ASSERT_LT(index, 5);
     drawn.insert(index);
@@ -82,14 +85,32 @@ TEST_F(FogTest, AnEntryOutsideThePaletteChangesNothing) {
 }
 
 TEST_F(FogTest, MissingCameraAndMaterialAreSkipped) {
-  profile().SetInt(game::key::LevelText, 3);
-  profile().SetInt(game::key::FogColor, 1);
+  profile().SetInt(kLevelKey, 3);
+  profile().SetInt(kPaletteKey, 1);
   Load({{{"name", "Look"}, {"components", {{{"type", "RenderSettings"}}}}},
         {{"name", "Mood"},
          {"components",
           {{{"type", "Fogchange"}, {"_colors", {{0, 1, 0, 1}, {0.5, 0.5, 0.5, 1}}}}}}}});
   engine().Step();
   EXPECT_EQ(FogColor(), glm::vec4(0.5f, 0.5f, 0.5f, 1.0f));
+}
+
+TEST_F(FogTest, SceneDataNamesTheKeys) {
+  profile().SetInt("Stage", 7);
+  profile().SetInt("Mood", 1);
+  profile().SetInt(kLevelKey, 10);  // would draw anew if it were read
+  profile().SetInt(kPaletteKey, 0);
+  Load({{{"name", "Look"}, {"components", {{{"type", "RenderSettings"}}}}},
+        {{"name", "Mood"},
+         {"components",
+          {{{"type", "Fogchange"},
+            {"levelKey", "Stage"},
+            {"paletteKey", "Mood"},
+            {"_colors", {{0, 1, 0, 1}, {0.5, 0.5, 0.5, 1}}}}}}}});
+  engine().Step();
+  EXPECT_EQ(FogColor(), glm::vec4(0.5f, 0.5f, 0.5f, 1.0f));
+  EXPECT_EQ(profile().GetInt("Mood"), 1);
+  EXPECT_EQ(profile().GetInt(kPaletteKey), 0);
 }
 
 }  // namespace

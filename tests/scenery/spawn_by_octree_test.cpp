@@ -3,6 +3,7 @@
 // scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "octree/geometry.h"
@@ -97,6 +98,72 @@ TEST_F(SpawnTest, PositionCurveOfZeroLeavesCubeRootEmpty) {
   ASSERT_NE(engine().FindByPath("CubeRoot"), nullptr);
   EXPECT_TRUE(Copies().empty());
   EXPECT_TRUE(LiveCubes().empty()) << "no copy is even made";
+}
+
+TEST_F(SpawnTest, ThePositionCurveIsReadAtTheDistanceOverTheRadius) {
+  // Passes candidates up to 0.4 of the radius, none beyond 0.41.
+  const json inner = json::array(
+      {json::array({0, 1}), json::array({0.4, 1}), json::array({0.41, 0}), json::array({1, 0})});
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    Reset(seed);
+    LoadSpawner({{"radius", 10}, {"positionCurve", inner}});
+    engine().Step();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const auto copies = Copies();
+    ASSERT_GT(copies.size(), 5u);
+    float farthest = 0.0f;
+    for (Transform* t : copies) {
+      EXPECT_LE(glm::length(t->position()), 4.1f + 1e-4f);
+      farthest = std::max(farthest, glm::length(t->position()));
+    }
+    EXPECT_GT(farthest, 2.5f) << "the inner ball is filled, not just its middle";
+  }
+}
+
+TEST_F(SpawnTest, TheScaleCurveIsReadAtTheDistanceOverTheRadius) {
+  // Keeps the template's scale up to 0.4 of the radius, never beyond 0.41.
+  const json inner = json::array(
+      {json::array({0, 1}), json::array({0.4, 1}), json::array({0.41, 0}), json::array({1, 0})});
+  LoadSpawner({{"radius", 10}, {"scaleCurve", inner}}, {{"scale", {0.3, 0.3, 0.3}}});
+  engine().Step();
+  int near = 0, far = 0;
+  for (Transform* t : Copies()) {
+    const float d = glm::length(t->position()) / 10.0f;
+    const float s = t->localScale().x;
+    if (d < 0.4f) {
+      ++near;
+      EXPECT_FLOAT_EQ(s, 0.3f) << "at " << d;
+    } else if (d > 0.41f) {
+      ++far;
+      EXPECT_GE(s, 0.5f) << "at " << d;
+    }
+  }
+  EXPECT_GT(near, 5);
+  EXPECT_GT(far, 5);
+}
+
+TEST_F(SpawnTest, CandidatesClusterTowardTheOrigin) {
+  // With a position curve of 0 nothing is placed, and the last candidate is a plain draw.
+  constexpr int kSeeds = 300;
+  constexpr float kRadius = 8.0f;
+  int inner_half = 0, outer_fifth = 0;
+  for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
+    Reset(seed);
+    LoadSpawner({{"radius", kRadius}, {"positionCurve", Curve(0)}});
+    engine().Step();
+    const SpawnByOctree& s = spawner();
+    const float d = glm::length(s.spawnDir) / kRadius;
+    ASSERT_NEAR(s.normalScale, d, 1e-5f) << "seed " << seed;
+    ASSERT_LE(d, 1.0f + 1e-5f);
+    inner_half += d <= 0.5f;
+    outer_fifth += d > 0.8f;
+  }
+  // The length is |p| x u with p in the unit ball and u in [0, 1]: P(d <= 0.5) = 0.6875 and
+  // P(d > 0.8) = 0.056, where a point drawn in the ball alone would give 0.125 and 0.488.
+  EXPECT_GT(inner_half, kSeeds * 0.6);
+  EXPECT_LT(inner_half, kSeeds * 0.78);
+  EXPECT_GT(outer_fifth, 3);
+  EXPECT_LT(outer_fifth, kSeeds * 0.12);
 }
 
 TEST_F(SpawnTest, ScaleCurveOfOneKeepsTheTemplatesScaleAndRotation) {

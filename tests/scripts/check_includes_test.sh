@@ -32,6 +32,7 @@ expect_fault platform/core/up.h '#include "game/vocab.h"' 'platform/core/up.h:1:
 expect_fault octree/engine.h '#include "platform/core/engine.h"' 'octree/engine.h:1'
 expect_fault octree/sdl.h '#include <SDL.h>' 'octree/sdl.h:1: <SDL.h> is not a standard header'
 expect_fault game/backend.cpp '#include <SDL.h>' 'game/backend.cpp:1: <SDL.h> is not allowed'
+expect_fault game/clock.cpp '#include <chrono>' 'game/clock.cpp:1: <chrono> is not allowed'
 expect_fault platform/render/pass.h '#include <epoxy/gl.h>' 'platform/render/pass.h:1: <epoxy/gl.h> is not allowed'
 expect_fault platform/render/gl.hpp '#include <epoxy/gl.h>' 'platform/render/gl.hpp:1: <epoxy/gl.h> is not allowed'
 expect_fault platform/backend/headless/h.cpp '#include <SDL.h>' 'platform/backend/headless/h.cpp:1: <SDL.h> is not allowed'

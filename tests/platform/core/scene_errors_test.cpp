@@ -1,6 +1,7 @@
 // Broken scene data stops the load with a message naming the file, the JSON path and what was
 // expected, and leaves the running scene as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/1/components/1/type: component type 'Holder' is listed twice"}));
 
 TEST(SceneFiles, ASyntaxErrorNamesTheFile) {
-  const auto dir = std::filesystem::temp_directory_path() / "hd_scene_errors";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("hd_scene_errors_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "scenes");
   std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": ["broken"]})";
   std::ofstream(dir / "scenes" / "broken.json") << R"({"objects": [ {"name": "A",, } ]})";
@@ -146,7 +148,8 @@ TEST(SceneFiles, NestingTooDeepIsRefused) {
   }
   EXPECT_NE(engine.FindByPath("Before"), nullptr);
 
-  const auto dir = std::filesystem::temp_directory_path() / "hd_scene_deep";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("hd_scene_deep_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "scenes");
   std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": ["deep"]})";
   std::ofstream(dir / "scenes" / "deep.json") << deep;

@@ -41,7 +41,7 @@ TEST(BoxInView, KeepsBoxesThatReachIntoTheView) {
   const auto planes = cam->ViewPlanes(1.0f);
   const struct {
     const char* what;
-    AxisBox box;
+    Bounds box;
     bool in;
   } cases[] = {
       {"ahead", {{0, 0, 10}, {0.5f, 0.5f, 0.5f}}, true},

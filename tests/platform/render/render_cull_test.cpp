@@ -41,7 +41,7 @@ TEST(FogCullTest, CullsOnlyWhereTheFogHidesEverythingAgainstTheBackground) {
 }
 
 TEST(FogCullTest, NearestDistanceIsToTheBoxNotItsCentre) {
-  const AxisBox box{{0, 0, 50}, {10, 1, 10}};
+  const Bounds box{{0, 0, 50}, {10, 1, 10}};
   const struct {
     glm::vec3 from;
     float distance;
@@ -71,7 +71,7 @@ TEST(PrimitiveBoundsTest, MatchesTheTransformedCornersOfEveryShape) {
       lo = glm::min(lo, w);
       hi = glm::max(hi, w);
     }
-    const AxisBox box = PrimitiveBounds(p, model);
+    const Bounds box = PrimitiveBounds(p, model);
     for (int a = 0; a < 3; ++a) {
       EXPECT_NEAR(box.min()[a], lo[a], 1e-3f) << PrimitiveName(p) << " axis " << a;
       EXPECT_NEAR(box.max()[a], hi[a], 1e-3f) << PrimitiveName(p) << " axis " << a;
@@ -80,8 +80,8 @@ TEST(PrimitiveBoundsTest, MatchesTheTransformedCornersOfEveryShape) {
 }
 
 TEST(DetailLevelTest, CoarseOnlyForRoundShapesSmallOnScreen) {
-  const float ppu = 830.0f;                           // 960 pixels high, 60 degrees
-  const AxisBox ball{{0, 0, 0}, {0.5f, 0.5f, 0.5f}};  // counts as radius 0.87
+  const float ppu = 830.0f;                          // 960 pixels high, 60 degrees
+  const Bounds ball{{0, 0, 0}, {0.5f, 0.5f, 0.5f}};  // counts as radius 0.87
   const struct {
     Primitive mesh;
     float distance;
@@ -108,7 +108,7 @@ TEST(ShadowBoundsTest, LiesOnTheGroundAwayFromTheLight) {
   // Light falling at 45 degrees toward +z: a point at height h lands h further along z.
   const glm::vec3 light = glm::normalize(glm::vec3(0, -1, 1));
   const glm::mat4 flatten = GroundFlatten(light, 0.5f);
-  const AxisBox shade = ShadowBounds({{0, 2.5f, 0}, {1, 1, 1}}, flatten);
+  const Bounds shade = ShadowBounds({{0, 2.5f, 0}, {1, 1, 1}}, flatten);
   EXPECT_NEAR(shade.center.y, 0.5f, 1e-5f);
   EXPECT_NEAR(shade.extents.y, 0.0f, 1e-5f);
   EXPECT_NEAR(shade.min().z, -1.0f + 1.0f, 1e-4f);  // the bottom face, 1 above the ground

@@ -109,10 +109,10 @@ TEST(MeshRendererTest, BoundsFollowPositionRotationAndScale) {
            {{{"name", "Pill"},
              {"components", {{{"type", "MeshRenderer"}, {"mesh", "capsule"}}}}}}}}}}},
       "bounds");
-  const AxisBox crate = engine.FindByPath("Crate")->GetComponent<MeshRenderer>()->bounds();
+  const Bounds crate = engine.FindByPath("Crate")->GetComponent<MeshRenderer>()->bounds();
   EXPECT_NEAR(glm::distance(crate.center, glm::vec3(1, 2, 3)), 0.0f, 1e-5f);
   EXPECT_NEAR(glm::distance(crate.extents, glm::vec3(0.5f, 0.5f, 1.0f)), 0.0f, 1e-5f);
-  const AxisBox pill = engine.FindByPath("Parent/Pill")->GetComponent<MeshRenderer>()->bounds();
+  const Bounds pill = engine.FindByPath("Parent/Pill")->GetComponent<MeshRenderer>()->bounds();
   EXPECT_NEAR(glm::distance(pill.center, glm::vec3(0, 10, 0)), 0.0f, 1e-5f);
   EXPECT_NEAR(glm::distance(pill.extents, glm::vec3(1, 2, 1)), 0.0f, 1e-5f);
 }

@@ -1,0 +1,45 @@
+#pragma once
+// Internal to the renderer: the lit mesh program and its two ways to draw, one mesh renderer
+// with its own matrices (outlines, transparent meshes) or one instanced draw per batch group.
+#include "platform/render/gl.h"
+
+#include <glm/glm.hpp>
+#include <string>
+
+namespace hd {
+
+class MeshBatches;
+class MeshRenderer;
+class SceneMeshes;
+
+class MeshProgram {
+ public:
+  // What every draw of a frame shares.
+  struct Frame {
+    glm::mat4 view_proj{1.0f};
+    glm::vec3 light_dir{0.0f};
+    glm::vec3 light_color{0.0f};
+    glm::vec3 ambient{0.0f};
+    glm::vec3 cam_pos{0.0f};
+    glm::vec4 fog_color{0.0f};
+    glm::vec3 fog_range{0.0f};  // start, end, on
+  };
+
+  bool Init(std::string* error);
+  void Release();
+  // Uses the program with the frame's uniforms.
+  void Begin(const Frame& frame);
+  // `mode`: 0 smooth, 1 flat, 2 unlit; `inflate` > 0 draws the back faces grown along their
+  // normals (an outline hull).
+  void DrawOne(const SceneMeshes& meshes, const MeshRenderer& r, const glm::vec4& color, int mode,
+               float inflate);
+  void DrawBatches(const SceneMeshes& meshes, MeshBatches& batches, const glm::vec3& eye);
+
+ private:
+  GLuint program_ = 0;
+  GLint u_model_ = -1, u_view_proj_ = -1, u_normal_ = -1, u_inflate_ = -1, u_color_ = -1,
+        u_light_dir_ = -1, u_light_color_ = -1, u_ambient_ = -1, u_cam_ = -1, u_fog_color_ = -1,
+        u_fog_range_ = -1, u_mode_ = -1, u_gloss_ = -1, u_instanced_ = -1;
+};
+
+}  // namespace hd
