@@ -78,7 +78,7 @@ void GameManager::OnFirstFrame() {
   leveltime = false;
   const std::int32_t level_text = p.GetInt(key::LevelText);
   ui::SetLabel(currentlvltext, std::to_string(level_text));
-  ui::SetLabel(nextlvltext, std::to_string(level_text + 1));
+  ui::SetLabel(nextlvltext, std::to_string(std::int64_t{level_text} + 1));  // no overflow
   ui::SetLabel(totalcashtxt, std::to_string(p.GetInt(key::Cash)));
   if (bull_img) bull_img->SetFillAmount(level_end::BarFill(p.GetInt(key::BullImg)));
   const bool sound = p.GetInt(key::Sound) == 1;

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -76,32 +78,43 @@ TEST(HostileProfile, PlaysWithoutUndefinedBehaviourAndKeepsWhatItCannotUse) {
 
   const fs::path dir =
       fs::temp_directory_path() / ("hd_hostile_profile_" + std::to_string(::getpid()));
-  for (const HostileProfile& c : cases) {
+  fs::remove_all(dir);
+  // Each case in a folder of its own, all played at once: the sanitizer build is slow.
+  auto folder = [&](std::size_t i) { return dir / std::to_string(i); };
+  auto profile = [&](std::size_t i) { return folder(i) / "profile.db"; };
+  std::vector<std::map<std::string, std::string>> before(cases.size());
+  std::vector<std::unique_ptr<test::GameProcess>> games;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    fs::create_directories(folder(i));
+    ASSERT_EQ(
+        test::RunGame({"--headless", "--frames", "30", "--profile", profile(i).string()}, folder(i))
+            .status,
+        0);
+    Sql(profile(i), cases[i].sql);
+    before[i] = Rows(profile(i));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    games.push_back(std::make_unique<test::GameProcess>(
+        std::vector<std::string>{"--headless", "--autoplay", "--levels", "3", "--seed", "1",
+                                 "--profile", profile(i).string()},
+        folder(i)));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const HostileProfile& c = cases[i];
     SCOPED_TRACE(c.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir / "scratch");
-    const fs::path profile = dir / "profile.db";
-    const std::vector<std::string> play = {
-        "--headless", "--autoplay", "--levels", "3", "--seed", "1", "--profile", profile.string()};
-    ASSERT_EQ(test::RunGame({"--headless", "--frames", "30", "--profile", profile.string()},
-                            dir / "scratch")
-                  .status,
-              0);
-    Sql(profile, c.sql);
-    const auto before = Rows(profile);
-    const test::GameRun run = test::RunGame(play, dir / "scratch", 120.0);
+    const test::GameRun run = games[i]->Wait(240.0);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("SUMMARY levels=3"), std::string::npos) << run.out;
-    const auto after = Rows(profile);
-    for (const std::string& key : c.kept) EXPECT_EQ(after.at(key), before.at(key)) << key;
+    const auto after = Rows(profile(i));
+    for (const std::string& key : c.kept) EXPECT_EQ(after.at(key), before[i].at(key)) << key;
     if (c.newer) {
-      EXPECT_EQ(after, before);
+      EXPECT_EQ(after, before[i]);
       EXPECT_NE(run.err.find("newer version"), std::string::npos) << run.err;
       continue;
     }
     const test::GameRun dump =
-        test::RunGame({"--dump-profile", "--profile", profile.string()}, dir / "scratch");
+        test::RunGame({"--dump-profile", "--profile", profile(i).string()}, folder(i));
     ASSERT_EQ(dump.status, 0) << dump.err;
     const nlohmann::json values = nlohmann::json::parse(dump.out);
     auto value = [&](const char* key) -> std::int64_t {
@@ -112,7 +125,9 @@ TEST(HostileProfile, PlaysWithoutUndefinedBehaviourAndKeepsWhatItCannotUse) {
     for (const char* counter : {"LevelText", "Cash", "Coin", "Black"}) {
       EXPECT_GE(value(counter), 0) << counter;
     }
-    if (c.at_max) EXPECT_EQ(value(c.at_max), 2147483647) << "saturates, never wraps";
+    if (c.at_max) {
+      EXPECT_EQ(value(c.at_max), 2147483647) << "saturates, never wraps";
+    }
     EXPECT_GE(value("bull_img"), 0);
     EXPECT_LE(value("bull_img"), 100);
     EXPECT_GE(value("Level"), 0);

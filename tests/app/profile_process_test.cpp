@@ -115,8 +115,13 @@ TEST_F(ProfileProcess, TheDumpChangesNothingOnDisk) {
        [](ProfileProcess& t) {
          test::GameProcess game({"--headless", "--profile", t.profile_.string()},
                                 t.dir_ / "scratch");
-         for (int i = 0; i < 2000 && !fs::exists(t.profile_.string() + "-wal"); ++i) ::usleep(5000);
-         ::usleep(300000);
+         // Killed once the boot defaults are committed: the log then holds them.
+         for (int i = 0; i < 400; ++i) {
+           if (fs::exists(t.profile_.string() + "-wal") &&
+               t.Run({"--dump-profile"}).out.find("LevelText") != std::string::npos)
+             break;
+           ::usleep(50000);
+         }
          ::kill(game.pid(), SIGKILL);
          game.Wait(10.0);
        },
