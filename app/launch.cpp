@@ -53,6 +53,24 @@ bool CheckAssets(Engine& engine, std::ostream& err) {
   return true;
 }
 
+// Level data that passes the scene checks can still never end (an empty level list, a hurdle
+// that feeds the bull): the level check runs on the data about to be played, on a profile in
+// memory, in an engine of its own so that the one that plays starts exactly as it would.
+bool CheckLevelsBeforePlay(const std::shared_ptr<AssetLibrary>& assets, std::ostream& err) {
+  std::vector<std::string> problems;
+  {
+    PhysicsWorld physics;
+    Engine engine({.headless = true, .seed = 0});
+    engine.SetAssets(assets);
+    auto memory = ProfileStore::InMemory();
+    engine.SetProfile(memory.get());
+    problems = CheckLevels(engine);
+    engine.LoadSceneNow(0);  // tear the checked scene down while the profile lives
+  }
+  for (const auto& p : problems) err << "horndash: " << p << "\n";
+  return problems.empty();
+}
+
 }  // namespace
 
 int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
@@ -88,6 +106,10 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
   }
   auto assets = std::make_shared<AssetLibrary>(root);
   ClipLibrary clips(root / "sounds");
+  if (const std::string bad = clips.CheckFiles(); !bad.empty()) {
+    err << "horndash: " << bad << "\n";
+    return 2;
+  }
   // Screenshots and benchmarks are silent: nobody listens, and they must not need a device.
   std::unique_ptr<AudioOutput> audio = OpenAudioOutput(
       options.headless || options.screenshot || options.bench_frames || options.check_levels);
@@ -106,11 +128,12 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
       engine.LoadSceneNow(0);  // tear the checked scene down while the profile lives
       return status;
     }
+    if (!CheckLevelsBeforePlay(assets, err)) return 2;
 
     auto opened = ProfileStore::Open(profile_path);
     if (!opened.store) {
       err << "horndash: " << opened.error << "\n";
-      return 1;
+      return opened.bad_path ? 2 : 1;
     }
     engine.SetProfile(opened.store.get());
     engine.AddSystem(&physics);

@@ -8,7 +8,8 @@
 namespace hd::app {
 
 int DumpProfile(const std::filesystem::path& profile_path, std::ostream& out, std::ostream& err) {
-  auto opened = ProfileStore::Open(profile_path);
+  // Inspection never writes: no file created, moved aside or migrated.
+  auto opened = ProfileStore::ReadOnly(profile_path);
   if (!opened.store) {
     err << "horndash: " << opened.error << "\n";
     return 1;
