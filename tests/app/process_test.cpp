@@ -48,7 +48,7 @@ class ProcessTest : public ::testing::Test {
   // Starts horndash on the source tree's assets and a profile of its own; `no_display`
   // takes the display variables out of its environment.
   void Start(std::vector<std::string> args, bool no_display) {
-    args.insert(args.begin(), HORNDASH_BINARY);
+    args.insert(args.begin(), HORNDASH_BIN);
     args.insert(args.end(), {"--profile", profile.string(), "--assets",
                              (fs::path(HORNDASH_SOURCE_DIR) / "assets").string()});
     Reap();
