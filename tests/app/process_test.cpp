@@ -131,7 +131,7 @@ TEST_F(ProcessTest, ASignalEndsTheWindowedGameAtOnceWithItsProfileCommitted) {
     while (!booted && Clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (!fs::exists(profile)) continue;
-      auto opened = ProfileStore::Open(profile);
+      auto opened = ProfileStore::ReadOnly(profile);  // the running game holds the lock
       booted = opened.store && opened.store->HasKey("LevelText");
     }
     ASSERT_TRUE(booted) << Read("stderr");
