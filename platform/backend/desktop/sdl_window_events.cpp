@@ -65,19 +65,10 @@ bool SdlGlWindow::PumpEvents(UiInput& ui, bool& paused) {
       }
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
-      case SDL_FINGERMOTION: {
-        const glm::vec2 p(ev.tfinger.x * static_cast<float>(drawable.x),
-                          ev.tfinger.y * static_cast<float>(drawable.y));
-        if (ev.type == SDL_FINGERDOWN) ui.PointerDown(p);
-        if (ev.type == SDL_FINGERMOTION) ui.PointerMove(p);
-        if (ev.type == SDL_FINGERUP) ui.PointerUp(p);
-        break;
-      }
+      case SDL_FINGERMOTION:
       case SDL_KEYDOWN:
-        if (auto k = UiKeyOf(ev.key.keysym.sym); k && !ev.key.repeat) ui.KeyDown(*k);
-        break;
       case SDL_KEYUP:
-        if (auto k = UiKeyOf(ev.key.keysym.sym)) ui.KeyUp(*k);
+        ApplyFingerOrKey(ev, drawable, ui);
         break;
       case SDL_CONTROLLERDEVICEADDED:
         SDL_GameControllerOpen(ev.cdevice.which);

@@ -31,4 +31,27 @@ std::optional<UiKey> UiKeyOf(SDL_Keycode key) {
   }
 }
 
+void ApplyFingerOrKey(const SDL_Event& ev, glm::ivec2 drawable, UiInput& ui) {
+  switch (ev.type) {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      const glm::vec2 p(ev.tfinger.x * static_cast<float>(drawable.x),
+                        ev.tfinger.y * static_cast<float>(drawable.y));
+      if (ev.type == SDL_FINGERDOWN) ui.PointerDown(p);
+      if (ev.type == SDL_FINGERMOTION) ui.PointerMove(p);
+      if (ev.type == SDL_FINGERUP) ui.PointerUp(p);
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (auto k = UiKeyOf(ev.key.keysym.sym); k && !ev.key.repeat) ui.KeyDown(*k);
+      break;
+    case SDL_KEYUP:
+      if (auto k = UiKeyOf(ev.key.keysym.sym)) ui.KeyUp(*k);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace hd

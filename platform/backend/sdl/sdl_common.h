@@ -1,6 +1,6 @@
 #pragma once
 // What every SDL-based backend (the desktop window and the browser canvas) does the same way:
-// the GL ES 3.0 context it asks for and the keys the interface answers to.
+// the GL ES 3.0 context it asks for, and fingers and keys as the interface's input.
 #include <SDL.h>
 
 #include <optional>
@@ -15,5 +15,8 @@ void RequestGlEsContext();
 
 // The interface key a keyboard key stands for, if any.
 std::optional<UiKey> UiKeyOf(SDL_Keycode key);
+
+// A finger or key event as the interface's input; fingers are placed on the drawable's pixels.
+void ApplyFingerOrKey(const SDL_Event& ev, glm::ivec2 drawable, UiInput& ui);
 
 }  // namespace hd
