@@ -1,7 +1,8 @@
 #pragma once
 // Browser build: the browser's OpenAL has no extension header. These are the names the
-// engine's loopback output refers to; the browser offers no loopback device, so that output
-// is never opened there (alcIsExtensionPresent says no).
+// engine's OpenAL output refers to; the browser offers no loopback device and no device
+// pause, so neither is used there (alcIsExtensionPresent says no). The page suspends its
+// audio context itself while hidden.
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -14,3 +15,4 @@
 typedef ALCdevice* (*LPALCLOOPBACKOPENDEVICESOFT)(const ALCchar*);
 typedef ALCboolean (*LPALCISRENDERFORMATSUPPORTEDSOFT)(ALCdevice*, ALCsizei, ALCenum, ALCenum);
 typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice*, ALCvoid*, ALCsizei);
+typedef void (*LPALCDEVICEPAUSESOFT)(ALCdevice*);
