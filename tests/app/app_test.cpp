@@ -44,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{{"--level", "-1"}, "not a level index"},
                       FlagCase{{"--headless=1"}, "unknown option"},
                       FlagCase{{"--bogus"}, "unknown option '--bogus'"},
-                      FlagCase{{"--profile", ""}, "--profile needs a path"}));
+                      FlagCase{{"--profile", ""}, "--profile needs a path"},
+                      FlagCase{{"--headless", "--autoplay", "--skill=careful"}, ""},
+                      FlagCase{{"--headless", "--autoplay", "--skill", "clumsy"},
+                               "--skill: 'clumsy' is not careless, average or careful"},
+                      FlagCase{{"--headless", "--autoplay", "--skill"}, "--skill needs"},
+                      FlagCase{{"--skill", "average"}, "--skill needs --autoplay"}));
 
 TEST(Flags, ValuesLandInTheOptions) {
   const ParseResult r = ParseOptions({"--headless", "--frames", "120", "--seed=9", "--level", "3"});

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -75,6 +76,28 @@ TEST_F(LevelsAndBot, TheSameSeedPlaysTheSameLevel) {
   for (const char* k : {"level", "levelText", "finish", "outcome", "cash", "power", "simSeconds"})
     EXPECT_TRUE(end.contains(k)) << k;
   EXPECT_NE(first.find("SUMMARY levels=1 wins="), std::string::npos) << first;
+  EXPECT_FALSE(end.contains("skill")) << "the default bot's lines stay as they were";
+}
+
+// The same seeds and level, played by each skill: the careless bot hits more and takes less,
+// so over a few runs it reaches the fight with less power than the careful one.
+TEST_F(LevelsAndBot, TheCarelessBotReachesTheFightWithLessPower) {
+  std::map<std::string, double> power;
+  for (const char* skill : {"careless", "careful"}) {
+    for (const char* seed : {"1", "2", "3", "4"}) {
+      ASSERT_EQ(Run({"--headless", "--autoplay", "--level", "1", "--levels", "1", "--seed", seed,
+                     "--tap-rate", "0", "--skill", skill},
+                    std::string(skill) + seed + ".db"),
+                0)
+          << err.str();
+      const auto end = nlohmann::json::parse(out.str().substr(0, out.str().find('\n')));
+      EXPECT_EQ(end["skill"], skill);
+      EXPECT_TRUE(end["fought"] || end["outcome"] == "fail") << end;
+      power[skill] += end["power"].get<double>();
+    }
+  }
+  EXPECT_LT(power["careless"], power["careful"] - 20.0)
+      << power["careless"] << " vs " << power["careful"];
 }
 
 }  // namespace
