@@ -21,6 +21,10 @@ void Fighter::OnFrame(float dt) {
 
 void Fighter::OnContactStart(const Contact& contact) {
   if (!run::IsPlayer(contact.gameObject.Get())) return;
+  if (!checkstop) {
+    full_manpower_ = manpower;
+    if (_Hslider) _Hslider->SetFillAmount(1.0f);
+  }
   ui::ShowParent(_Hslider, true);
   BullControl* bull = BullControl::inst.Get();
   if (bull && bull->anim) {

@@ -56,6 +56,17 @@ TEST_F(FightTest, TouchingTheBullStartsTheContestAndStopsTheApproachForGood) {
   EXPECT_EQ(FighterObject().transform().position(), stopped_at);
 }
 
+// The bar shows what is left of the strength the fighter brought, so even a fighter stronger
+// than a full bar gives way on screen from the first tap.
+TEST_F(FightTest, TheFightersBarIsFullAtContactAndMovesOnTheFirstTap) {
+  LoadFight();
+  fighter->manpower = 220.0f;
+  RunToContact();
+  EXPECT_FLOAT_EQ(fighter->_Hslider->fillAmount(), 1.0f);
+  GameManager::Inst->Btn("TapTap");
+  EXPECT_FLOAT_EQ(fighter->_Hslider->fillAmount(), 215.0f / 220.0f);
+}
+
 TEST_F(FightTest, TheDrainFrom100LastsAbout99SecondsThenTheBullLoses) {
   LoadFight();
   RunToContact();
