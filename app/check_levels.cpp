@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <ostream>
 
+#include "game/box.h"
 #include "game/bull_control.h"
+#include "game/fence_detection.h"
+#include "game/start_scene.h"
+#include "game/weapon_caches.h"
 #include "game/fighter.h"
 #include "game/level_manager.h"
 #include "game/shop.h"
@@ -53,6 +58,14 @@ void CheckTree(GameObject& root, const std::string& where, std::vector<std::stri
       if (o->name() != n && SameLetters(o->name(), n))
         out.push_back(at + "name '" + o->name() + "' should be spelt '" + n + "'");
     }
+    // Numbers the run subtracts from the bull's power or compares with: a negative one makes a
+    // hurdle that feeds the bull, and the level never ends.
+    if (auto* box = o->GetComponent<game::Box>(); box && !(box->_hurdlePower >= 0.0f))
+      out.push_back(at + "Box _hurdlePower " + std::to_string(box->_hurdlePower) + " is negative");
+    if (auto* fence = o->GetComponent<game::Fencedetection>();
+        fence && !(fence->_hurdlePower >= 0.0f))
+      out.push_back(at + "Fencedetection _hurdlePower " + std::to_string(fence->_hurdlePower) +
+                    " is negative");
     const bool needs_child = tag == game::tag::Drink || tag == game::tag::DrinkPack ||
                              tag == game::tag::Cash || tag == game::tag::Finish ||
                              o->name() == game::name::MidPoint;
@@ -108,6 +121,10 @@ std::vector<std::string> CheckLevels(Engine& engine) {
   std::vector<std::string> out;
   game::LevelManager::forced_level.reset();
   try {
+    // The boot scene hands over to the game: without its StartScene nothing ever starts.
+    engine.LoadSceneNow(0);
+    if (!engine.FindBehaviour<game::StartScene>())
+      out.push_back(engine.assets().Scene(0).where + ": the boot scene has no StartScene");
     engine.LoadSceneNow(engine.assets().SceneCount() > 1 ? 1 : 0);
   } catch (const SceneError& e) {
     out.push_back(e.what());
@@ -120,6 +137,17 @@ std::vector<std::string> CheckLevels(Engine& engine) {
     return out;
   }
   if (!bull) out.push_back("game scene: no BullControl");
+  if (bull && !(bull->_speed_forward > 0.0f))
+    out.push_back("game scene: " + PathOf(bull->gameObject()) + ": BullControl _speed_forward " +
+                  std::to_string(bull->_speed_forward) + " must be above 0");
+  if (auto* caches = engine.FindBehaviour<game::WeaponCaches>()) {
+    for (std::size_t i = 0; i < caches->WeaponPrice.size(); ++i) {
+      if (caches->WeaponPrice[i] < 0)
+        out.push_back("game scene: " + PathOf(caches->gameObject()) + ": WeaponPrice/" +
+                      std::to_string(i) + " " + std::to_string(caches->WeaponPrice[i]) +
+                      " is negative");
+    }
+  }
   if (lm->levels.empty()) out.push_back(PathOf(lm->gameObject()) + ": the level list is empty");
   const float start_z = bull ? bull->transform().position().z : 0.0f;
   for (std::size_t i = 0; i < lm->levels.size(); ++i) {
@@ -138,6 +166,12 @@ std::vector<std::string> CheckLevels(Engine& engine) {
                     std::to_string(level.finishpoint->localPosition().z) +
                     ") is not ahead of the bull (z " + std::to_string(start_z) + ")");
     }
+    const float strength = level.fighter_manpower;
+    if (!std::isfinite(strength) || strength < 0.0f ||
+        (strength > 0.0f && strength <= game::Fighter::kSpent))
+      out.push_back(where + ": " + root + ": fighter_manpower " + std::to_string(strength) +
+                    " is neither 0 (the finish's own fighter) nor a strength above " +
+                    std::to_string(game::Fighter::kSpent));
     CheckTree(*level.levelObj, where, out);
   }
   for (const auto& o : engine.RootObjects()) {

@@ -2,6 +2,7 @@
 
 #include "app/check_levels.h"
 #include "app/loop.h"
+#include "app/profile_dump.h"
 
 #include <csignal>
 #include <ostream>
@@ -10,7 +11,7 @@
 #include "scenery/scenery_types.h"
 #include "game/level_manager.h"
 #include "platform/audio/clip_library.h"
-#include "platform/backend/desktop/openal_output.h"
+#include "platform/backend/openal/openal_output.h"
 #include "platform/backend/desktop/sdl_rumble.h"
 #include "platform/backend/desktop/sdl_url_opener.h"
 #include "platform/backend/desktop/xdg_paths.h"
@@ -52,6 +53,24 @@ bool CheckAssets(Engine& engine, std::ostream& err) {
   return true;
 }
 
+// Level data that passes the scene checks can still never end (an empty level list, a hurdle
+// that feeds the bull): the level check runs on the data about to be played, on a profile in
+// memory, in an engine of its own so that the one that plays starts exactly as it would.
+bool CheckLevelsBeforePlay(const std::shared_ptr<AssetLibrary>& assets, std::ostream& err) {
+  std::vector<std::string> problems;
+  {
+    PhysicsWorld physics;
+    Engine engine({.headless = true, .seed = 0});
+    engine.SetAssets(assets);
+    auto memory = ProfileStore::InMemory();
+    engine.SetProfile(memory.get());
+    problems = CheckLevels(engine);
+    engine.LoadSceneNow(0);  // tear the checked scene down while the profile lives
+  }
+  for (const auto& p : problems) err << "horndash: " << p << "\n";
+  return problems.empty();
+}
+
 }  // namespace
 
 int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
@@ -68,24 +87,8 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     out << "assets: " << root.string() << "\nprofile: " << profile_path.string() << "\n";
     return 0;
   }
-  if (options.dump_analytics) {
-    const auto dump = DumpAnalyticsJsonLines(AnalyticsPathFor(profile_path));
-    if (!dump.error.empty()) {
-      err << "horndash: " << dump.error << "\n";
-      return 1;
-    }
-    out << dump.text;
-    return 0;
-  }
-  if (options.dump_profile) {
-    auto opened = ProfileStore::Open(profile_path);
-    if (!opened.store) {
-      err << "horndash: " << opened.error << "\n";
-      return 1;
-    }
-    out << opened.store->DumpJson() << "\n";
-    return 0;
-  }
+  if (options.dump_analytics) return DumpAnalytics(profile_path, out, err);
+  if (options.dump_profile) return DumpProfile(profile_path, out, err);
 
   std::optional<InputScript> script;
   if (options.input_script) {
@@ -103,6 +106,10 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
   }
   auto assets = std::make_shared<AssetLibrary>(root);
   ClipLibrary clips(root / "sounds");
+  if (const std::string bad = clips.CheckFiles(); !bad.empty()) {
+    err << "horndash: " << bad << "\n";
+    return 2;
+  }
   // Screenshots and benchmarks are silent: nobody listens, and they must not need a device.
   std::unique_ptr<AudioOutput> audio = OpenAudioOutput(
       options.headless || options.screenshot || options.bench_frames || options.check_levels);
@@ -121,11 +128,12 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
       engine.LoadSceneNow(0);  // tear the checked scene down while the profile lives
       return status;
     }
+    if (!CheckLevelsBeforePlay(assets, err)) return 2;
 
     auto opened = ProfileStore::Open(profile_path);
     if (!opened.store) {
       err << "horndash: " << opened.error << "\n";
-      return 1;
+      return opened.bad_path ? 2 : 1;
     }
     engine.SetProfile(opened.store.get());
     engine.AddSystem(&physics);

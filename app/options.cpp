@@ -8,6 +8,10 @@ namespace hd::app {
 
 namespace {
 
+// The window and screenshot loops count frames in an int.
+constexpr std::int64_t kMaxFrames = std::numeric_limits<std::int32_t>::max();
+constexpr const char* kMaxFramesText = "2147483647 frames";
+
 template <class Int>
 bool ParseInt(const std::string& text, Int& out) {
   const char* end = text.data() + text.size();
@@ -101,6 +105,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       std::int64_t n = 0;
       if (!value(v)) return fail("--frames needs a number of frames");
       if (!ParseInt(v, n) || n < 0) return fail("--frames: '" + v + "' is not a frame count");
+      if (n > kMaxFrames) return fail("--frames: " + v + " is more than " + kMaxFramesText);
       r.options.frames = n;
     } else if (flag == "--seed") {
       std::uint64_t s = 0;
@@ -117,6 +122,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return fail("--bench-frames needs a number of frames");
       if (!ParseInt(v, n) || n <= 0)
         return fail("--bench-frames: '" + v + "' is not a frame count");
+      if (n > kMaxFrames) return fail("--bench-frames: " + v + " is more than " + kMaxFramesText);
       r.options.bench_frames = n;
     } else if (flag == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a PNG file name");

@@ -1,5 +1,7 @@
 #include "game/game_manager.h"
 
+#include <algorithm>
+
 #include "game/bull_control.h"
 #include "game/level_end.h"
 #include "game/level_manager.h"
@@ -76,7 +78,7 @@ void GameManager::OnFirstFrame() {
   leveltime = false;
   const std::int32_t level_text = p.GetInt(key::LevelText);
   ui::SetLabel(currentlvltext, std::to_string(level_text));
-  ui::SetLabel(nextlvltext, std::to_string(level_text + 1));
+  ui::SetLabel(nextlvltext, std::to_string(std::int64_t{level_text} + 1));  // no overflow
   ui::SetLabel(totalcashtxt, std::to_string(p.GetInt(key::Cash)));
   if (bull_img) bull_img->SetFillAmount(level_end::BarFill(p.GetInt(key::BullImg)));
   const bool sound = p.GetInt(key::Sound) == 1;
@@ -120,13 +122,13 @@ void GameManager::Btn(const std::string& name) {
   } else if (name == "Next") {
     const auto n =
         LevelManager::inst ? static_cast<std::int32_t>(LevelManager::inst->levels.size()) : 0;
-    const std::int32_t level = p.GetInt(key::Level);
+    const std::int32_t level = std::clamp(p.GetInt(key::Level), 0, std::max(n - 1, 0));
     if (level < n - 1) {
       p.SetInt(key::Level, level + 1);
     } else {
       p.SetInt(key::Level, engine().random().Range(0, std::max(n, 1)));
     }
-    p.SetInt(key::LevelText, p.GetInt(key::LevelText) + 1);
+    p.AddInt(key::LevelText, 1);
     engine().LoadScene(engine().activeSceneIndex());
   } else if (name == "Rate") {
     if (ServiceHub* hub = engine().FindSystem<ServiceHub>())

@@ -152,8 +152,8 @@ Sequence GameManager::cashtextanim() {
       ui::Stop(sound::CoinAd);
       ui::SetLabel(endcashtxt, std::to_string(count));
       ProfileStore& p = engine().profile();
-      p.SetInt(key::Cash, p.GetInt(key::Cash) + n);
-      p.SetInt(key::Coin, p.GetInt(key::Coin) + kCoinPerWin);
+      p.AddInt(key::Cash, n);
+      p.AddInt(key::Coin, kCoinPerWin);
       if (p.GetInt(key::Black) < kCachesReleasedByBar) {
         Bull_imganim();
       } else {
@@ -175,8 +175,8 @@ Sequence GameManager::Bull_animdelay() {
     if (bull_img) bull_img->SetFillAmount(BarFill(temp_imgPos + step));
     if (step == kBarGainPerWin) {
       ProfileStore& p = engine().profile();
-      p.SetInt(key::BullImg, p.GetInt(key::BullImg) + kBarGainPerWin);
-      if (p.GetInt(key::BullImg) == kBarFull) Unlock();
+      // At or past full: a value that skipped kBarFull must still unlock.
+      if (p.AddInt(key::BullImg, kBarGainPerWin) >= kBarFull) Unlock();
       ui::Stop(sound::BarFill);
       ui::Show(next_btn, true);
       StartSequence(ShowAdWhenReady());
@@ -186,9 +186,8 @@ Sequence GameManager::Bull_animdelay() {
 
 void GameManager::Unlock() {
   ProfileStore& p = engine().profile();
-  const std::int32_t k = p.GetInt(key::Black) + 1;
+  const std::int32_t k = p.AddInt(key::Black, 1);
   p.SetInt(key::CacheUnlocked(k), 1);
-  p.SetInt(key::Black, k);
   if (WeaponCaches* caches = WeaponCaches::inst.Get(); caches && finalbull_img) {
     if (k >= 0 && k < static_cast<std::int32_t>(caches->unlockbtnImg.size()) &&
         caches->unlockbtnImg[static_cast<std::size_t>(k)])

@@ -2,6 +2,7 @@
 
 #include "game/fighter.h"
 #include "game/game_manager.h"
+#include "game/profile_ranges.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
 #include "platform/profile/profile_store.h"
@@ -38,6 +39,7 @@ Level* LevelManager::current() {
 
 void LevelManager::OnFirstFrame() {
   ProfileStore& profile = engine().profile();
+  BringIntoRange(profile, static_cast<std::int32_t>(levels.size()));
   crnt_lvl = testing ? loadlvl : profile.GetInt(key::Level);
   // A profile from a longer level list (or a bad --level) starts over at the first level
   // rather than showing nothing.

@@ -1,13 +1,12 @@
 #include "platform/audio/clip_library.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_recipe.h"
+#include "platform/core/file_read.h"
 #include "platform/core/log.h"
 
 namespace hd {
@@ -47,6 +46,16 @@ void ClipLibrary::LoadAll() {
   }
 }
 
+std::string ClipLibrary::CheckFiles() const {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".json") continue;
+    const FileRead text = ReadWholeFile(it->path(), kMaxJsonBytes);
+    if (!text.ok()) return it->path().string() + ": " + text.reason;
+  }
+  return {};
+}
+
 std::vector<std::string> ClipLibrary::Names() const {
   std::vector<std::string> names;
   std::error_code ec;
@@ -66,13 +75,13 @@ std::shared_ptr<const AudioClip> ClipLibrary::Load(const std::string& name) cons
   if (!IsSoundName(name)) {
     throw AudioRecipeError(where + ": not a sound name (letters, digits, _ and - only)");
   }
-  std::ifstream file(dir_ / (name + ".json"), std::ios::binary);
-  if (!file) throw AudioRecipeError(where + ": no such sound recipe in " + dir_.string());
-  std::ostringstream text;
-  text << file.rdbuf();
+  const FileRead text = ReadWholeFile(dir_ / (name + ".json"), kMaxJsonBytes);
+  if (text.status == FileRead::Status::kCannotOpen)
+    throw AudioRecipeError(where + ": no such sound recipe in " + dir_.string());
+  if (!text.ok()) throw AudioRecipeError(where + ": " + text.reason);
   nlohmann::json json;
   try {
-    json = nlohmann::json::parse(text.str());
+    json = nlohmann::json::parse(text.text);
   } catch (const nlohmann::json::parse_error& e) {
     throw AudioRecipeError(where + ": not valid JSON (" + e.what() + ")");
   }

@@ -19,6 +19,9 @@ class ClipLibrary {
 
   // Renders every recipe in the folder; throws AudioRecipeError on the first bad one.
   void LoadAll();
+  // The first recipe file in the folder that is not a regular file of a sane size, as
+  // "FILE: REASON"; empty when all are fine. Cheap: nothing is synthesised.
+  std::string CheckFiles() const;
 
   // The names of the recipes in the folder, sorted.
   std::vector<std::string> Names() const;

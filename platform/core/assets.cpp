@@ -1,7 +1,6 @@
 #include "platform/core/assets.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/core/file_read.h"
 
 namespace hd {
 
@@ -36,13 +35,13 @@ void AssetLibrary::CheckNesting(const nlohmann::json& data, const std::string& w
 
 std::shared_ptr<const nlohmann::json> AssetLibrary::ReadJson(const std::filesystem::path& file,
                                                              const std::string& where) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SceneError(where + ": cannot be read (missing or not readable)");
-  std::ostringstream text;
-  text << in.rdbuf();
+  FileRead text = ReadWholeFile(file, kMaxJsonBytes);
+  if (text.status == FileRead::Status::kCannotOpen)
+    throw SceneError(where + ": cannot be read (missing or not readable)");
+  if (!text.ok()) throw SceneError(where + ": " + text.reason);
   std::shared_ptr<const nlohmann::json> data;
   try {
-    data = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str()));
+    data = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.text));
   } catch (const nlohmann::json::parse_error& e) {
     // e.what() carries the byte position and the token that broke the parse.
     throw SceneError(where + ": not valid JSON: " + e.what());

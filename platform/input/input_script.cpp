@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/core/engine.h"
+#include "platform/core/file_read.h"
 #include "platform/core/game_object.h"
 #include "platform/core/number_text.h"
 #include "platform/ui/slider.h"
@@ -28,6 +29,25 @@ bool ParseNumber(const std::string& s, double& out) {
   return true;
 }
 
+// A piece of a script line for a message: at most a short prefix, with control and other
+// odd bytes escaped, so a huge or binary line cannot flood or garble the terminal.
+std::string Quote(const std::string& text) {
+  constexpr std::size_t kMax = 60;
+  std::string out = "'";
+  for (std::size_t i = 0; i < text.size() && i < kMax; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  if (text.size() > kMax) out += "...";
+  return out + "'";
+}
+
 std::string Join(const std::vector<std::string>& w, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to; ++i) out += (i > from ? " " : "") + w[i];
@@ -45,8 +65,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& where
     const auto w = Words(line);
     if (w.empty() || w[0][0] == '#') continue;
     auto fail = [&](const std::string& what) {
-      throw InputScriptError(where + ":" + std::to_string(number) + ": " + what + " in '" + line +
-                             "'");
+      throw InputScriptError(where + ":" + std::to_string(number) + ": " + what + " in " +
+                             Quote(line));
     };
     if (w[0] != "at") fail("expected 'at SECONDS click|slider|key ...'");
     ScriptedInput s;
@@ -63,18 +83,18 @@ InputScript InputScript::Parse(const std::string& text, const std::string& where
       double v = 0.0;
       if (w.size() < 5) fail("expected an object path and a value after 'slider'");
       if (!ParseNumber(w.back(), v))
-        fail("expected a number as the slider value, got '" + w.back() + "'");
+        fail("expected a number as the slider value, got " + Quote(w.back()));
       s.kind = ScriptedInput::Kind::Slider;
       s.path = Join(w, 3, w.size() - 1);
       s.value = static_cast<float>(v);
     } else if (verb == "key") {
       if (w.size() != 4) fail("expected one key name after 'key'");
       const auto key = UiKeyFromName(w[3]);
-      if (!key) fail("unknown key '" + w[3] + "' (Left, Right, Enter or Escape)");
+      if (!key) fail("unknown key " + Quote(w[3]) + " (Left, Right, Enter or Escape)");
       s.kind = ScriptedInput::Kind::Key;
       s.key = *key;
     } else {
-      fail("unknown input '" + verb + "' (click, slider or key)");
+      fail("unknown input " + Quote(verb) + " (click, slider or key)");
     }
     script.inputs_.push_back(std::move(s));
   }
@@ -84,11 +104,11 @@ InputScript InputScript::Parse(const std::string& text, const std::string& where
 }
 
 InputScript InputScript::Load(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw InputScriptError(file + ": cannot read the input script");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), file);
+  const FileRead text = ReadWholeFile(file, kMaxScriptBytes);
+  if (text.status == FileRead::Status::kCannotOpen)
+    throw InputScriptError(file + ": cannot read the input script");
+  if (!text.ok()) throw InputScriptError(file + ": " + text.reason);
+  return Parse(text.text, file);
 }
 
 void InputScriptPlayer::ApplyDue(Engine& engine, UiInput& ui) {
@@ -107,13 +127,13 @@ bool InputScriptPlayer::Apply(const ScriptedInput& in, Engine& engine, UiInput& 
   }
   GameObject* o = engine.FindByPath(in.path);
   if (!o) {
-    error_ = at + "no object '" + in.path + "' in the scene";
+    error_ = at + "no object " + Quote(in.path) + " in the scene";
     return false;
   }
   const auto layout = LayoutUi(engine, ui.screen());
   const UiElement* e = o->activeInHierarchy() ? FindElement(layout, o) : nullptr;
   if (!e) {
-    error_ = at + "'" + in.path + "' is not shown on screen";
+    error_ = at + Quote(in.path) + " is not shown on screen";
     return false;
   }
   const glm::vec2 centre(e->rect.x + e->rect.z * 0.5f, e->rect.y + e->rect.w * 0.5f);
@@ -124,7 +144,7 @@ bool InputScriptPlayer::Apply(const ScriptedInput& in, Engine& engine, UiInput& 
   }
   auto* s = o->GetComponent<Slider>();
   if (!s) {
-    error_ = at + "'" + in.path + "' has no slider";
+    error_ = at + Quote(in.path) + " has no slider";
     return false;
   }
   // Grab the handle where it is, drag to the value's place (beyond the ends if asked).

@@ -2,15 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <system_error>
 
-#include "platform/core/log.h"
-#include "platform/profile/profile_inspect.h"
-#include "platform/profile/profile_path.h"
+#include "platform/profile/profile_lock.h"
 #include "platform/profile/profile_rows.h"
+#include "platform/profile/sqlite_file.h"
 #include "platform/profile/sqlite_util.h"
 
 namespace hd::profile_db {
@@ -18,10 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using sqlite_util::Connect;
+using sqlite_file::FileKind;
+using sqlite_file::Verdict;
 using sqlite_util::ErrorText;
 using sqlite_util::Exec;
-using sqlite_util::Quoted;
 
 // Layout steps: kMigrations[v] takes a database from user_version v to v + 1.
 constexpr const char* kMigrations[] = {
@@ -35,6 +33,51 @@ constexpr const char* kMigrations[] = {
 };
 static_assert(std::size(kMigrations) == kProfileSchemaVersion);
 
+constexpr sqlite_file::Layout kLayout = {"profile", "a fresh profile", "profile_values",
+                                         "a profile table", kProfileApplicationId};
+
+std::string Newer(std::int64_t user_version) {
+  return "it was written by a newer version of the game (layout " + std::to_string(user_version) +
+         ")";
+}
+
+void Judge(Verdict* v) {
+  if (v->user_version <= kProfileSchemaVersion) return;
+  if (!v->has_table) {
+    v->kind = FileKind::kFailed;
+    v->reason = Newer(v->user_version);
+  } else {
+    v->keep_as_is = true;  // its rows may still be read; its layout is not ours to change
+  }
+}
+
+// Loads the rows of a file judged ours into *out.
+void Load(sqlite3* db, const std::string& where, Verdict* v, Opened* out) {
+  out->values.clear();  // a file moved aside leaves nothing behind
+  out->unusable.clear();
+  if (!v->has_table) return;
+  const int rc = LoadRows(db, where, &out->values, &out->unusable);
+  if (rc == SQLITE_OK) return;
+  v->kind = sqlite_util::IsDamage(rc) ? FileKind::kUnreadable : FileKind::kFailed;
+  v->reason = ErrorText(db);
+  if (v->user_version > kProfileSchemaVersion) v->reason += "; " + Newer(v->user_version);
+  out->values.clear();
+  out->unusable.clear();
+}
+
+}  // namespace
+
+bool BadPath(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) return true;
+  const fs::path parent = path.parent_path();
+  const fs::file_status folder = fs::status(parent.empty() ? fs::path(".") : parent, ec);
+  return fs::exists(folder) && !fs::is_directory(folder);
+}
+
+namespace {
+
 // Makes the connection ready to write: journal, then any missing layout steps.
 std::string Prepare(sqlite3* db, const Verdict& v) {
   // WAL: a commit is appended to the log and only counts once its commit frame is complete,
@@ -44,7 +87,7 @@ std::string Prepare(sqlite3* db, const Verdict& v) {
   // only a power cut may drop the last few commits, and still never tears one. FULL would
   // fsync on every frame that wrote something, which is far too slow on phone flash.
   // If the file system cannot do WAL the rollback journal stays, which is just as atomic.
-  if (Exec(db, "PRAGMA journal_mode = WAL") != SQLITE_OK ||
+  if (Exec(db, sqlite_util::kJournalModeSql) != SQLITE_OK ||
       Exec(db, "PRAGMA synchronous = NORMAL") != SQLITE_OK) {
     return ErrorText(db);
   }
@@ -75,75 +118,55 @@ std::string Prepare(sqlite3* db, const Verdict& v) {
 
 Opened OpenFile(const fs::path& path) {
   Opened out;
-  const std::string where = Quoted(path);
-  out.error = sqlite_util::PrepareFilePath(path, "profile");
-  if (!out.error.empty()) return out;
-  // The second round opens the fresh file that replaces one moved aside.
-  for (int round = 0; round < 2; ++round) {
-    std::string error;
-    SqlitePtr db = Connect(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error);
-    if (!db) {
-      out.error = "cannot open profile " + where + ": " + error;
-      return out;
-    }
-    Verdict v = Inspect(db.get());
-    if (v.kind == FileKind::kOurs && v.has_table) {
-      const int rc = LoadRows(db.get(), where, &out.values);
-      if (rc != SQLITE_OK) {
-        v.kind = sqlite_util::IsDamage(rc) ? FileKind::kUnreadable : FileKind::kFailed;
-        v.reason = ErrorText(db.get());
-        if (v.user_version > kProfileSchemaVersion) {
-          v.reason += "; it was written by a newer version of the game (layout " +
-                      std::to_string(v.user_version) + ")";
-        }
-        out.values.clear();
-      }
-    }
-    // SQLite falls back to read-only when the file cannot be written.
-    const bool read_only = sqlite3_db_readonly(db.get(), "main") == 1;
-    if (v.kind == FileKind::kUnreadable && round == 0) {
-      db.reset();  // close before renaming, so no handle points into the moved file
-      const MoveAsideResult moved = MoveAside(path, std::chrono::system_clock::now());
-      if (!moved.error.empty()) {
-        out.error = "profile " + where + " is not a readable profile database (" + v.reason +
-                    ") and cannot be moved aside: " + moved.error;
-        return out;
-      }
-      LogWarning("profile " + where + " is not a readable profile database (" + v.reason +
-                 "); moved it to " + Quoted(moved.moved_to) + " and started a fresh profile");
-      continue;
-    }
-    if (read_only) {
-      out.error = "cannot open profile " + where + ": the file is read-only";
-      return out;
-    }
-    if (v.kind != FileKind::kOurs) {
-      out.error = "cannot open profile " + where + ": " + v.reason;
-      return out;
-    }
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    if (std::string e = Prepare(db.get(), v); !e.empty()) {
-      out.error = "cannot set up profile " + where + ": " + e;
-      out.values.clear();
-      return out;
-    }
-    out.db = std::move(db);
+  const std::string where = sqlite_util::Quoted(path);
+  sqlite_file::Steps steps;
+  steps.judge = Judge;
+  steps.load = [&](sqlite3* db, Verdict* v) { Load(db, where, v, &out); };
+  steps.prepare = Prepare;
+  sqlite_file::Opened opened = sqlite_file::OpenForWriting(path, kLayout, steps);
+  out.db = std::move(opened.db);
+  out.error = std::move(opened.error);
+  out.read_only = opened.keep_as_is;
+  out.ok = out.db != nullptr;
+  if (!out.ok) {
+    out.values.clear();
+    out.unusable.clear();
+    out.bad_path = BadPath(path);
+  }
+  return out;
+}
+
+Opened ReadFile(const fs::path& path) {
+  Opened out;
+  const std::string where = sqlite_util::Quoted(path);
+  sqlite_file::ReadOnly read =
+      sqlite_file::OpenForReading(path, kLayout, Judge, ProfileLock::HeldElsewhere(path));
+  if (read.missing) {
+    out.error = "profile " + where + " does not exist";
     return out;
   }
-  out.error = "cannot open profile " + where + ": the fresh file is not readable either";
+  if (!read.db) {
+    out.error = std::move(read.error);
+    return out;
+  }
+  Load(read.db.get(), where, &read.verdict, &out);
+  if (read.verdict.kind != FileKind::kOurs) {
+    out.error = "cannot read profile " + where + ": " + read.verdict.reason;
+    return out;
+  }
+  out.read_only = true;
+  out.ok = true;
   return out;
 }
 
 Opened OpenMemory() {
+  sqlite_file::Steps steps;
+  steps.prepare = Prepare;
+  sqlite_file::Opened opened = sqlite_file::OpenMemory(steps, "cannot open an in-memory profile");
   Opened out;
-  std::string error;
-  SqlitePtr db = Connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error);
-  if (db) error = Prepare(db.get(), Verdict{});
-  if (!error.empty()) {
-    out.error = "cannot open an in-memory profile: " + error;
-    return out;
-  }
-  out.db = std::move(db);
+  out.db = std::move(opened.db);
+  out.error = std::move(opened.error);
+  out.ok = out.db != nullptr;
   return out;
 }
 

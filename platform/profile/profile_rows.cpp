@@ -30,7 +30,8 @@ std::string Printable(const std::string& key) {
 
 }  // namespace
 
-int LoadRows(sqlite3* db, const std::string& where, ProfileStore::ValueMap* values) {
+int LoadRows(sqlite3* db, const std::string& where, ProfileStore::ValueMap* values,
+             ProfileStore::KeySet* unusable) {
   sqlite_util::Statement st;
   int rc =
       sqlite3_prepare_v2(db, "SELECT key, type, value FROM profile_values", -1, &st.s, nullptr);
@@ -56,8 +57,10 @@ int LoadRows(sqlite3* db, const std::string& where, ProfileStore::ValueMap* valu
                                                 : ToFloat(sqlite3_column_double(st.s, 2));
     }
     if (!fits) {
-      LogWarning("profile " + where + ": ignoring key " + Printable(key) + ": its value does not " +
-                 "fit the type " + Printable(type));
+      LogWarning("profile " + where + ": key " + Printable(key) + ": its value does not fit the " +
+                 "type " + Printable(type) +
+                 "; the game uses its default and leaves the row as it is");
+      unusable->insert(std::move(key));
       continue;
     }
     (*values)[std::move(key)] = value;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
@@ -19,12 +21,42 @@ void SqliteCloser::operator()(sqlite3* db) const {
   sqlite3_close_v2(db);
 }
 
+namespace {
+
+std::unique_ptr<ProfileStore> Nothing() {
+  return nullptr;
+}
+
+}  // namespace
+
 ProfileStore::OpenResult ProfileStore::Open(const std::filesystem::path& path) {
+  // The folder first: the lock file lives beside the profile.
+  if (std::string e = sqlite_util::PrepareFilePath(path, "profile"); !e.empty()) {
+    return {Nothing(), std::move(e), profile_db::BadPath(path)};
+  }
+  ProfileLock::Result lock = ProfileLock::Acquire(path);
+  if (!lock.error.empty()) return {Nothing(), std::move(lock.error), false};
   profile_db::Opened opened = profile_db::OpenFile(path);
-  if (!opened.db) return {nullptr, std::move(opened.error)};
-  return {std::unique_ptr<ProfileStore>(
-              new ProfileStore(std::move(opened.db), path, std::move(opened.values))),
-          {}};
+  if (!opened.ok) return {Nothing(), std::move(opened.error), opened.bad_path};
+  std::unique_ptr<ProfileStore> store(
+      new ProfileStore(std::move(opened.db), path, std::move(opened.values)));
+  store->unusable_ = std::move(opened.unusable);
+  store->read_only_ = opened.read_only;
+  store->lock_ = std::move(lock.lock);
+  if (store->read_only_) {
+    LogWarning("profile " + sqlite_util::Quoted(path) +
+               " was written by a newer version of the game; playing it without saving");
+  }
+  return {std::move(store), {}, false};
+}
+
+ProfileStore::OpenResult ProfileStore::ReadOnly(const std::filesystem::path& path) {
+  profile_db::Opened opened = profile_db::ReadFile(path);
+  if (!opened.ok) return {Nothing(), std::move(opened.error), false};
+  std::unique_ptr<ProfileStore> store(new ProfileStore(nullptr, path, std::move(opened.values)));
+  store->unusable_ = std::move(opened.unusable);
+  store->read_only_ = true;
+  return {std::move(store), {}, false};
 }
 
 std::unique_ptr<ProfileStore> ProfileStore::InMemory() {
@@ -54,6 +86,14 @@ float ProfileStore::GetFloat(std::string_view key) const {
 
 void ProfileStore::SetInt(std::string_view key, std::int32_t v) {
   Set(key, {false, v, 0.0f});
+}
+
+std::int32_t ProfileStore::AddInt(std::string_view key, std::int32_t delta) {
+  const std::int64_t sum = std::int64_t{GetInt(key)} + delta;
+  const std::int32_t v = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  SetInt(key, v);
+  return v;
 }
 
 void ProfileStore::SetFloat(std::string_view key, float v) {
@@ -86,6 +126,7 @@ std::vector<ProfileStore::Entry> ProfileStore::All() const {
 }
 
 bool ProfileStore::Commit() {
+  if (read_only_) pending_.clear();  // said once when it was opened
   if (pending_.empty()) return true;
   std::string error;
   if (!db_) {
@@ -93,12 +134,15 @@ bool ProfileStore::Commit() {
   } else {
     std::vector<profile_db::Row> rows;
     rows.reserve(pending_.size());
-    for (const std::string& key : pending_) rows.emplace_back(key, values_.find(key)->second);
+    for (const std::string& key : pending_) {
+      if (unusable_.find(key) == unusable_.end()) rows.emplace_back(key, values_.find(key)->second);
+    }
     error = profile_db::WriteRows(db_.get(), rows);
   }
   const std::string where = path_.empty() ? "in memory" : sqlite_util::Quoted(path_);
   if (error.empty()) {
     pending_.clear();
+    ++writing_commits_;
     if (!last_commit_error_.empty()) LogInfo("profile " + where + " saved again");
     last_commit_error_.clear();
     return true;

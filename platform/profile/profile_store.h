@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/profile/profile_lock.h"
 #include "platform/profile/profile_path.h"
 
 struct sqlite3;
@@ -34,11 +35,14 @@ class ProfileStore {
   struct OpenResult {
     std::unique_ptr<ProfileStore> store;
     std::string error;
+    bool bad_path = false;  // the path names something that is not a file, or has no folder
   };
   // Opens or creates the profile at path, creating missing parent folders. A file that is not
   // a readable profile database is moved aside in the same folder under a timestamped name
   // (with a warning naming both paths) and a fresh profile is started. error is set, and
   // store null, only when no profile can be opened at all.
+  // The profile is locked for as long as the store lives: a second game on it is refused.
+  // A profile of a newer layout is opened read-only, with a warning.
   static OpenResult Open(const std::filesystem::path& path);
   // A profile that lives only in memory; same behaviour, nothing on disk.
   static std::unique_ptr<ProfileStore> InMemory();
@@ -55,6 +59,9 @@ class ProfileStore {
   // A key holds one type at a time; the last write decides it.
   void SetInt(std::string_view key, std::int32_t v);
   void SetFloat(std::string_view key, float v);
+  // Adds to an int key, stopping at the int32 limits instead of wrapping: a hand-edited
+  // profile may hold any value. Returns the new value.
+  std::int32_t AddInt(std::string_view key, std::int32_t delta);
 
   struct Entry {
     std::string key;
@@ -70,6 +77,9 @@ class ProfileStore {
   // and false is returned.
   bool Commit();
   bool HasPendingWrites() const { return !pending_.empty(); }
+  // Commits that wrote something, so far: a backend that copies the file elsewhere (the
+  // browser's IndexedDB) copies only after a change.
+  std::uint64_t WritingCommits() const { return writing_commits_; }
   // Empty for an in-memory profile.
   const std::filesystem::path& Path() const { return path_; }
 
@@ -83,6 +93,12 @@ class ProfileStore {
     float float_value = 0.0f;
   };
   using ValueMap = std::map<std::string, Value, std::less<>>;
+  using KeySet = std::set<std::string, std::less<>>;
+
+  // Opens an existing profile only to read it (see profile_db::ReadFile): nothing on disk
+  // changes, and the store never writes.
+  static OpenResult ReadOnly(const std::filesystem::path& path);
+  bool read_only() const { return read_only_; }
 
  private:
   ProfileStore(SqlitePtr db, std::filesystem::path path, ValueMap values);
@@ -92,6 +108,10 @@ class ProfileStore {
   std::filesystem::path path_;
   ValueMap values_;
   std::set<std::string, std::less<>> pending_;
+  std::uint64_t writing_commits_ = 0;
+  KeySet unusable_;  // rows of the file this version cannot use: never written
+  bool read_only_ = false;
+  std::unique_ptr<ProfileLock> lock_;
   std::string last_commit_error_;  // non-empty while commits keep failing; limits log noise
 };
 

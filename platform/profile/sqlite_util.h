@@ -10,6 +10,17 @@
 
 namespace hd::sqlite_util {
 
+// The journal of the profile and the analytics file. WAL on the desktop (see Prepare in
+// profile_database.cpp). A browser keeps the data folder by copying its files into IndexedDB
+// between frames: there the rollback journal, which leaves every commit complete in the main
+// file and deletes the journal when it ends, makes the main file the whole profile on its
+// own; a copy of a WAL database is only whole with the -wal and -shm of the same instant.
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kJournalModeSql = "PRAGMA journal_mode = DELETE";
+#else
+inline constexpr const char* kJournalModeSql = "PRAGMA journal_mode = WAL";
+#endif
+
 // Owns a prepared statement.
 struct Statement {
   sqlite3_stmt* s = nullptr;

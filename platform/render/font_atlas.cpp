@@ -1,7 +1,6 @@
 #include "platform/render/font_atlas.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/core/file_read.h"
 
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
@@ -42,8 +41,9 @@ std::vector<unsigned> DecodeUtf8(std::string_view s) {
 }
 
 bool FontAtlas::Load(const std::string& ttf_path, std::string* error) {
-  std::ifstream in(ttf_path, std::ios::binary);
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), {});
+  // Font files are a few MB at most; a larger or odd file is no font of ours.
+  const FileRead file = ReadWholeFile(ttf_path, 64 * kMiB);
+  std::vector<unsigned char> ttf(file.text.begin(), file.text.end());
   stbtt_fontinfo info;
   if (ttf.empty() ||
       !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {

@@ -95,6 +95,13 @@ void AnalyticsStore::RecordProgression(ProgressionStatus status, std::string_vie
   e.status = status;
   e.first_name = first_name;
   e.second_name = second_name;
+  if (pending_.size() >= kMaxPendingEvents) {
+    pending_.erase(pending_.begin());
+    if (dropped_++ == 0) {
+      LogWarning(Where(path_) + ": more than " + std::to_string(kMaxPendingEvents) +
+                 " events wait to be written; dropping the oldest");
+    }
+  }
   pending_.push_back(std::move(e));
   Flush();
 }
@@ -135,7 +142,19 @@ bool AnalyticsStore::Write(const ProgressionEvent& e, std::string* error) {
                       SQLITE_STATIC);
     rc = sqlite3_step(st.s);
   }
-  if (rc == SQLITE_DONE) return true;
+  if (rc == SQLITE_DONE) {
+    // Keep the table to the newest events. Ids only grow, so this is one range on the key.
+    const std::int64_t oldest_kept = sqlite3_last_insert_rowid(db_.get()) - kMaxStoredEvents + 1;
+    if (oldest_kept > 1) {
+      sqlite_util::Statement trim;
+      if (sqlite3_prepare_v2(db_.get(), "DELETE FROM progression_events WHERE id < ?1", -1, &trim.s,
+                             nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(trim.s, 1, oldest_kept);
+        sqlite3_step(trim.s);  // a failed trim is retried with the next event
+      }
+    }
+    return true;
+  }
   *error = ErrorText(db_.get());
   return false;
 }

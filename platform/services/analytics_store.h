@@ -25,6 +25,10 @@ struct ProgressionEvent {
 
 class AnalyticsStore : public AnalyticsClient {
  public:
+  // The file keeps the newest kMaxStoredEvents events; older ones are dropped as new ones come.
+  static constexpr std::int64_t kMaxStoredEvents = 10000;
+  // Events waiting in memory while the file cannot be written; the oldest go first.
+  static constexpr std::size_t kMaxPendingEvents = 1000;
   using Clock = std::function<std::chrono::system_clock::time_point()>;
   struct OpenResult {
     std::unique_ptr<AnalyticsStore> store;
@@ -46,6 +50,8 @@ class AnalyticsStore : public AnalyticsClient {
   // Events written so far, oldest first; on a read error, an empty list and a logged error.
   std::vector<ProgressionEvent> Events() const;
   std::size_t PendingCount() const { return pending_.size(); }
+  // Events dropped from memory because the file could not take them in time.
+  std::uint64_t DroppedCount() const { return dropped_; }
   // Empty for an in-memory store.
   const std::filesystem::path& Path() const { return path_; }
 
@@ -58,6 +64,7 @@ class AnalyticsStore : public AnalyticsClient {
   Clock clock_;
   int initializations_ = 0;
   std::vector<ProgressionEvent> pending_;
+  std::uint64_t dropped_ = 0;
   bool failing_ = false;  // a failure is logged once per run of failures
 };
 

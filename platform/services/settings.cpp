@@ -1,10 +1,9 @@
 #include "platform/services/settings.h"
 
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/core/file_read.h"
 #include "platform/services/web_address.h"
 
 namespace hd {
@@ -86,11 +85,16 @@ SettingsResult LoadSettings(const fs::path& path) {
   const fs::file_status status = fs::status(path, ec);
   if (!fs::exists(status)) return Fail(where, "the settings file is missing");
   if (!fs::is_regular_file(status)) return Fail(where, "the settings file is not a regular file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(where, "cannot read the settings file");
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return Fail(where, "cannot read the settings file");
-  return ParseSettings(text, where);
+  const FileRead text = ReadWholeFile(path, kMaxJsonBytes);
+  switch (text.status) {
+    case FileRead::Status::kOk:
+      return ParseSettings(text.text, where);
+    case FileRead::Status::kNotRegular:
+    case FileRead::Status::kTooLarge:
+      return Fail(where, "the settings file is " + text.reason);
+    default:
+      return Fail(where, "cannot read the settings file");
+  }
 }
 
 fs::path SettingsPathIn(const fs::path& assets_root) {

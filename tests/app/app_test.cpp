@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -40,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{{"--frames"}, "--frames needs"},
                       FlagCase{{"--frames", "-3"}, "not a frame count"},
                       FlagCase{{"--frames", "12abc"}, "not a frame count"},
+                      FlagCase{{"--frames", "2147483647"}, ""},
+                      FlagCase{{"--frames", "2147483648"}, "is more than 2147483647 frames"},
+                      FlagCase{{"--bench-frames", "4294967297"}, "is more than 2147483647"},
                       FlagCase{{"--seed", "x"}, "--seed"},
                       FlagCase{{"--level", "-1"}, "not a level index"},
                       FlagCase{{"--headless=1"}, "unknown option"},
@@ -120,6 +124,53 @@ TEST_F(LaunchTest, BrokenSceneDataStopsTheLaunchAndTouchesNoProfile) {
     std::ofstream(assets / b.file) << b.text;
     EXPECT_EQ(Run({"--headless", "--frames", "10"}), 2) << b.file;
     EXPECT_NE(err.str().find(b.message), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(profile)) << "no profile was written";
+  }
+}
+
+// Data that builds but would make a run that never ends is refused before play.
+TEST_F(LaunchTest, LevelDataThatCannotEndIsRefusedAtLaunch) {
+  struct Edit {
+    const char* what;
+    const char* file;
+    std::function<void(nlohmann::json&)> change;
+    const char* message;
+  };
+  const Edit cases[] = {
+      {"empty level list", "templates/levels.json",
+       [](nlohmann::json& j) { j["components"][0]["levels"] = nlohmann::json::array(); },
+       "the level list is empty"},
+      {"game scene without objects", "scenes/game.json",
+       [](nlohmann::json& j) { j["objects"] = nlohmann::json::array(); }, "no LevelManager"},
+      {"empty boot scene", "scenes/boot.json",
+       [](nlohmann::json& j) { j["objects"] = nlohmann::json::array(); },
+       "boot.json: the boot scene has no StartScene"},
+      {"negative hurdle power", "templates/box.json",
+       [](nlohmann::json& j) {
+         std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& o) {
+           if (o.is_object() && o.contains("_hurdlePower")) o["_hurdlePower"] = -1e9;
+           if (o.is_structured())
+             for (auto& child : o) walk(child);
+         };
+         walk(j);
+       },
+       "_hurdlePower -1000000000.000000 is negative"},
+      {"zero speed", "templates/bull.json",
+       [](nlohmann::json& j) {
+         for (auto& c : j["components"])
+           if (c.contains("_speed_forward")) c["_speed_forward"] = 0;
+       },
+       "_speed_forward 0.000000 must be above 0"},
+  };
+  for (const Edit& e : cases) {
+    SCOPED_TRACE(e.what);
+    SetUp();
+    nlohmann::json j;
+    std::ifstream(assets / e.file) >> j;
+    e.change(j);
+    std::ofstream(assets / e.file) << j.dump();
+    EXPECT_EQ(Run({"--headless", "--frames", "10"}), 2);
+    EXPECT_NE(err.str().find(e.message), std::string::npos) << err.str();
     EXPECT_FALSE(fs::exists(profile)) << "no profile was written";
   }
 }

@@ -63,6 +63,19 @@ TEST_F(LevelsAndBot, ALevelWhoseFinishIsBehindTheBullFailsTheCheck) {
   EXPECT_NE(report.find("FinishPoint"), std::string::npos) << report;
 }
 
+TEST_F(LevelsAndBot, AFighterStrengthThatCannotFightFailsTheCheck) {
+  const fs::path file = assets / "templates" / "levels.json";
+  const nlohmann::json shipped = nlohmann::json::parse(std::ifstream(file));
+  for (const double bad : {-20.0, 0.5}) {
+    nlohmann::json levels = shipped;
+    levels["components"][0]["levels"][2]["fighter_manpower"] = bad;
+    std::ofstream(file) << levels.dump(1);
+    EXPECT_EQ(Run({"--check-levels"}), 2) << bad;
+    const std::string report = out.str() + err.str();
+    EXPECT_NE(report.find("level 2: Levels/Level3: fighter_manpower"), std::string::npos) << report;
+  }
+}
+
 TEST_F(LevelsAndBot, TheSameSeedPlaysTheSameLevel) {
   ASSERT_EQ(Run({"--headless", "--autoplay", "--levels", "1", "--seed", "7"}, "a.db"), 0)
       << err.str();

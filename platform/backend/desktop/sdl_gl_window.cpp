@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/backend/sdl/sdl_common.h"
+
 namespace hd {
 
 SdlGlWindow::~SdlGlWindow() {
@@ -48,12 +50,7 @@ bool SdlGlWindow::Open(const std::string& title, glm::ivec2 size, bool visible, 
   // window otherwise, stranding the driver's allocations and reloading it for the next one.
   static const bool gl_held = SDL_GL_LoadLibrary(nullptr) == 0;
   (void)gl_held;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // ground shadows darken each pixel once
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  RequestGlEsContext();
   const bool msaa = visible && samples > 0 && !SoftwareRenderer();
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa ? samples : 0);

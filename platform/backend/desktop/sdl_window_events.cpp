@@ -5,31 +5,12 @@
 #include <optional>
 
 #include "platform/backend/desktop/sdl_gl_window.h"
+#include "platform/backend/sdl/sdl_common.h"
 #include "platform/ui/ui_input.h"
 
 namespace hd {
 
 namespace {
-std::optional<UiKey> KeyOf(SDL_Keycode k) {
-  switch (k) {
-    case SDLK_LEFT:
-    case SDLK_a:
-      return UiKey::Left;
-    case SDLK_RIGHT:
-    case SDLK_d:
-      return UiKey::Right;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_SPACE:
-      return UiKey::Enter;
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-      return UiKey::Escape;
-    default:
-      return std::nullopt;
-  }
-}
-
 // Maps window coordinates (mouse) to drawable pixels, which differ on high-density screens.
 glm::vec2 ToPixels(SDL_Window* w, int x, int y, glm::ivec2 drawable) {
   int ww = 1, wh = 1;
@@ -93,10 +74,10 @@ bool SdlGlWindow::PumpEvents(UiInput& ui, bool& paused) {
         break;
       }
       case SDL_KEYDOWN:
-        if (auto k = KeyOf(ev.key.keysym.sym); k && !ev.key.repeat) ui.KeyDown(*k);
+        if (auto k = UiKeyOf(ev.key.keysym.sym); k && !ev.key.repeat) ui.KeyDown(*k);
         break;
       case SDL_KEYUP:
-        if (auto k = KeyOf(ev.key.keysym.sym)) ui.KeyUp(*k);
+        if (auto k = UiKeyOf(ev.key.keysym.sym)) ui.KeyUp(*k);
         break;
       case SDL_CONTROLLERDEVICEADDED:
         SDL_GameControllerOpen(ev.cdevice.which);

@@ -8,29 +8,11 @@
 #include <optional>
 
 #include "platform/ui/ui_input.h"
+#include "platform/backend/sdl/sdl_common.h"
 
 namespace hd {
 
 namespace {
-
-std::optional<UiKey> KeyOf(SDL_Keycode k) {
-  switch (k) {
-    case SDLK_LEFT:
-    case SDLK_a:
-      return UiKey::Left;
-    case SDLK_RIGHT:
-    case SDLK_d:
-      return UiKey::Right;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_SPACE:
-      return UiKey::Enter;
-    case SDLK_ESCAPE:
-      return UiKey::Escape;
-    default:
-      return std::nullopt;
-  }
-}
 
 glm::ivec2 CanvasCssSize() {
   double w = 390, h = 844;
@@ -93,12 +75,7 @@ bool WebGlWindow::Open(std::string* error) {
     if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
     return false;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // ground shadows darken each pixel once
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  RequestGlEsContext();
   const glm::ivec2 css = CanvasCssSize();
   window_ =
       SDL_CreateWindow("Horn Dash", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, css.x, css.y,
@@ -180,10 +157,10 @@ bool WebGlWindow::PumpEvents(UiInput& ui, bool& paused) {
         break;
       }
       case SDL_KEYDOWN:
-        if (auto k = KeyOf(ev.key.keysym.sym); k && !ev.key.repeat) ui.KeyDown(*k);
+        if (auto k = UiKeyOf(ev.key.keysym.sym); k && !ev.key.repeat) ui.KeyDown(*k);
         break;
       case SDL_KEYUP:
-        if (auto k = KeyOf(ev.key.keysym.sym)) ui.KeyUp(*k);
+        if (auto k = UiKeyOf(ev.key.keysym.sym)) ui.KeyUp(*k);
         break;
       default:
         break;

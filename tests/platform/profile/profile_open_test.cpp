@@ -72,14 +72,6 @@ class UnreadableProfileTest : public ::testing::Test {
         {"random bytes", RandomBytes(5000), "not a database"},
         {"text", "Cash=100\n", "not a database"},
         {"header then garbage", std::string("SQLite format 3\0", 16) + RandomBytes(4080), ""},
-        {"another program",
-         OtherProgramsDatabase(scratch_ / "other.db",
-                               "CREATE TABLE accounts (id INTEGER, name TEXT);"
-                               "INSERT INTO accounts VALUES (1, 'x');"),
-         "another program"},
-        {"another program, marked",
-         OtherProgramsDatabase(scratch_ / "marked.db", "PRAGMA application_id = 1234;"),
-         "another program"},
     };
     for (std::size_t n : {std::size_t{50}, std::size_t{1000}, std::size_t{4096}, real.size() / 2,
                           real.size() - 4096}) {
@@ -87,8 +79,36 @@ class UnreadableProfileTest : public ::testing::Test {
     }
     return cases;
   }
+  // Readable databases of another program: refused, never moved.
+  std::vector<UnreadableCase> ForeignCases() {
+    return {
+        {"another program",
+         OtherProgramsDatabase(scratch_ / "other.db",
+                               "CREATE TABLE accounts (id INTEGER, name TEXT);"
+                               "INSERT INTO accounts VALUES (1, 'x');"),
+         "another program, without a profile table"},
+        {"another program, marked",
+         OtherProgramsDatabase(scratch_ / "marked.db", "PRAGMA application_id = 1234;"),
+         "another program, id 0x000004d2"},
+    };
+  }
   TempDir scratch_;
 };
+
+TEST_F(UnreadableProfileTest, AnotherProgramsDatabaseIsRefusedByNameAndLeftAsItIs) {
+  for (const UnreadableCase& c : ForeignCases()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir / "profile.db";
+    WriteBytes(file, c.bytes);
+    ProfileStore::OpenResult r = ProfileStore::Open(file);
+    EXPECT_EQ(r.store, nullptr);
+    EXPECT_THAT(r.error, HasSubstr("\"" + file.string() + "\""));
+    EXPECT_THAT(r.error, HasSubstr(c.reason));
+    EXPECT_TRUE(SetAside(dir.path()).empty());
+    EXPECT_EQ(ReadBytes(file), c.bytes);
+  }
+}
 
 TEST_F(UnreadableProfileTest, IsMovedAsideIntactWithOneMessageAndAFreshProfileOpens) {
   for (const UnreadableCase& c : Cases()) {

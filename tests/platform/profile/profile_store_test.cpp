@@ -29,6 +29,12 @@ std::uint32_t Bits(float f) {
 class ProfileFileTest : public ::testing::Test {
  protected:
   std::unique_ptr<ProfileStore> Reopen() { return OpenOrFail(file_); }
+  // What another process sees while this one plays: the read-only view of the dump.
+  std::unique_ptr<ProfileStore> Peek() {
+    ProfileStore::OpenResult r = ProfileStore::ReadOnly(file_);
+    EXPECT_EQ(r.error, "");
+    return std::move(r.store);
+  }
   TempDir dir_;
   std::filesystem::path file_ = dir_ / "profile.db";
 };
@@ -98,6 +104,7 @@ TEST_F(ProfileFileTest, TypedValuesRoundTripExactlyInMemoryAndThroughTheFile) {
   }
   ASSERT_TRUE(store->Commit());
   store.reset();
+  store.reset();  // one store per profile at a time
   store = Reopen();
   for (const TypedCase& c : kTypedCases) ExpectTyped(*store, c);
   EXPECT_EQ(store->All().size(), std::size(kTypedCases));
@@ -110,11 +117,13 @@ TEST_F(ProfileFileTest, KeyTypeFollowsTheLastWrite) {
   EXPECT_EQ(store->GetInt("power"), 0);
   EXPECT_EQ(store->GetFloat("power"), 2.5f);
   ASSERT_TRUE(store->Commit());
+  store.reset();  // one store per profile at a time
   store = Reopen();
   EXPECT_EQ(store->GetFloat("power"), 2.5f);
   EXPECT_EQ(store->GetInt("power"), 0);
   store->SetInt("power", 9);
   ASSERT_TRUE(store->Commit());
+  store.reset();  // one store per profile at a time
   store = Reopen();
   EXPECT_EQ(store->GetInt("power"), 9);
   EXPECT_EQ(store->GetFloat("power"), 0.0f);
@@ -136,6 +145,7 @@ TEST_F(ProfileFileTest, KeysAreExactByteStringsSortedByBytes) {
   auto store = Reopen();
   for (std::size_t i = 0; i < keys.size(); ++i) store->SetInt(keys[i], static_cast<int>(i) + 1);
   ASSERT_TRUE(store->Commit());
+  store.reset();  // one store per profile at a time
   store = Reopen();
   std::vector<std::string> sorted = keys;
   std::sort(sorted.begin(), sorted.end());  // std::string compares bytes as unsigned
@@ -155,10 +165,10 @@ TEST_F(ProfileFileTest, WritesReachTheFileOnlyThroughCommit) {
   auto writer = Reopen();
   writer->SetInt("Cash", 40);
   EXPECT_TRUE(writer->HasPendingWrites());
-  EXPECT_EQ(Reopen()->GetInt("Cash"), 0) << "not committed yet";
+  EXPECT_EQ(Peek()->GetInt("Cash"), 0) << "not committed yet";
   ASSERT_TRUE(writer->Commit());
   EXPECT_FALSE(writer->HasPendingWrites());
-  EXPECT_EQ(Reopen()->GetInt("Cash"), 40);
+  EXPECT_EQ(Peek()->GetInt("Cash"), 40);
 
   writer->SetInt("Cash", 41);
   writer->SetInt("Level", 3);

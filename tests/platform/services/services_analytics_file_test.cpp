@@ -90,25 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "not a database"},
         BadFile{"Truncated",
                 [](const fs::path& s) { return AnalyticsFileBytes(s, 100).substr(0, 6000); },
-                "malformed"},
-        BadFile{"OtherProgram",
-                [](const fs::path& s) {
-                  {
-                    RawDb db(s);
-                    EXPECT_EQ(db.Exec("PRAGMA application_id = 7; CREATE TABLE t(x)"), "");
-                  }
-                  return ReadBytes(s);
-                },
-                "another program, id 0x00000007"},
-        BadFile{"UnmarkedTables",
-                [](const fs::path& s) {
-                  {
-                    RawDb db(s);
-                    EXPECT_EQ(db.Exec("CREATE TABLE notes(x)"), "");
-                  }
-                  return ReadBytes(s);
-                },
-                "without an events table"}),
+                "malformed"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Files that are not ours to replace: the open fails and they stay byte for byte.
@@ -151,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
             kMarkProfile + "CREATE TABLE profile_values (key BLOB PRIMARY KEY, type TEXT, value)",
             "it is the game's profile"},
         Untouchable{"EmptyProfile", kMarkProfile, "it is the game's profile"},
+        // Another program's readable database is its own: refused, never moved aside.
+        Untouchable{"OtherProgram", "PRAGMA application_id = 7; CREATE TABLE t(x)",
+                    "another program, id 0x00000007"},
+        Untouchable{"UnmarkedTables", "CREATE TABLE notes(x)", "without an events table"},
         Untouchable{"NewerLayout",
                     kMarkAnalytics + "PRAGMA user_version = 9;"
                                      "CREATE TABLE progression_events (id INTEGER PRIMARY KEY)",
@@ -257,6 +243,43 @@ TEST(AnalyticsStoreWrites, EventsWaitInOrderWhileTheFileIsLockedAndAreWrittenLat
   EXPECT_EQ(statuses,
             (std::vector<ProgressionStatus>{ProgressionStatus::kStart, ProgressionStatus::kFail,
                                             ProgressionStatus::kStart}));
+}
+
+TEST(AnalyticsStoreWrites, TheFileKeepsOnlyTheNewestEvents) {
+  TempDir dir;
+  auto opened = AnalyticsStore::Open(dir / "a.db");
+  ASSERT_NE(opened.store, nullptr);
+  const std::int64_t extra = 7;
+  for (std::int64_t i = 0; i < AnalyticsStore::kMaxStoredEvents + extra; ++i)
+    opened.store->RecordProgression(ProgressionStatus::kStart, "World0", std::to_string(i));
+  const auto events = opened.store->Events();
+  ASSERT_EQ(static_cast<std::int64_t>(events.size()), AnalyticsStore::kMaxStoredEvents);
+  EXPECT_EQ(events.front().second_name, std::to_string(extra)) << "the oldest went first";
+  EXPECT_EQ(events.back().second_name,
+            std::to_string(AnalyticsStore::kMaxStoredEvents + extra - 1));
+}
+
+TEST(AnalyticsStoreWrites, TheQueueInMemoryDropsTheOldestAndCountsThem) {
+  TempDir dir;
+  const fs::path path = dir / "a.db";
+  auto opened = AnalyticsStore::Open(path);
+  ASSERT_NE(opened.store, nullptr);
+  AnalyticsStore& store = *opened.store;
+  LogCapture log;
+  RawDb other(path);
+  // Without its table every write fails at once (a held lock would wait on each one).
+  ASSERT_EQ(other.Exec("ALTER TABLE progression_events RENAME TO kept"), "");
+  const std::size_t extra = 5;
+  for (std::size_t i = 0; i < AnalyticsStore::kMaxPendingEvents + extra; ++i)
+    store.RecordProgression(ProgressionStatus::kStart, "World0", std::to_string(i));
+  EXPECT_EQ(store.PendingCount(), AnalyticsStore::kMaxPendingEvents);
+  EXPECT_EQ(store.DroppedCount(), extra);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "the drops are said once";
+  ASSERT_EQ(other.Exec("ALTER TABLE kept RENAME TO progression_events"), "");
+  store.Flush();
+  const auto events = store.Events();
+  ASSERT_EQ(events.size(), AnalyticsStore::kMaxPendingEvents);
+  EXPECT_EQ(events.front().second_name, std::to_string(extra));
 }
 
 }  // namespace

@@ -57,6 +57,27 @@ TEST(InputScriptTest, BadLinesNameTheirLine) {
   }
 }
 
+TEST(InputScriptTest, MessagesQuoteAShortEscapedPrefixOfTheLine) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {std::string("at 1 \x1b[2J\0 x", 12),
+       "s:1: unknown input '\\x1b[2J\\x00' (click, slider or key) in 'at 1 \\x1b[2J\\x00 x'"},
+      {"bad " + std::string(5000, 'x'),
+       "s:1: expected 'at SECONDS click|slider|key ...' in 'bad " + std::string(56, 'x') + "...'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      InputScript::Parse(c.text, "s");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const InputScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 TEST(InputScriptTest, MissingFileIsNamed) {
   try {
     InputScript::Load("/nonexistent/dir/inputs.txt");

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_output.h"
-#include "platform/backend/desktop/openal_output.h"
+#include "platform/backend/openal/openal_output.h"
 #include "platform/audio/silent_output.h"
 #include "platform/core/log.h"
 

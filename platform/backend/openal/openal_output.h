@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's audio devices, through OpenAL Soft. No OpenAL header here: the rest of the
-// program never sees the device API.
+// Audio devices through OpenAL: OpenAL Soft on the desktop, the browser's on the web. No
+// OpenAL header here: the rest of the program never sees the device API.
 #include <memory>
 #include <vector>
 

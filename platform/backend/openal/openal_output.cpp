@@ -1,4 +1,4 @@
-#include "platform/backend/desktop/openal_output.h"
+#include "platform/backend/openal/openal_output.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
