@@ -333,7 +333,7 @@ void Bot::BeforeFrame() {
   if (Shown(tap_) && options_.tap_rate > 0.0) {
     if (fight_rate_ == 0.0) {
       // A person taps a little faster or slower from one fight to the next.
-      std::uniform_real_distribution<double> form(0.7, 1.3);
+      std::uniform_real_distribution<double> form(traits_.tap_form_min, traits_.tap_form_max);
       fight_rate_ = options_.tap_rate * form(rng_);
       next_tap_ = now;  // no catch-up burst from the last fight's schedule
     }

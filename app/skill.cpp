@@ -10,9 +10,11 @@ SkillTraits TraitsOf(Skill skill) {
               .daze_chance = 0.05,
               .reaction = 0.45,
               .steer_noise = 0.8f,
-              .overlook = 0.35};
+              .overlook = 0.5,
+              .tap_form_min = 0.6,
+              .tap_form_max = 1.2};
     case Skill::Careful:
-      return {.daze_chance = 0.003};
+      return {.daze_chance = 0.003, .tap_form_min = 0.95, .tap_form_max = 1.05};
     case Skill::Average:
       break;
   }

@@ -14,6 +14,9 @@ struct SkillTraits {
   double reaction = 0.0;       // seconds from a decision to the thumb moving
   float steer_noise = 0.0f;    // spread of where the thumb lands, in slider units
   double overlook = 0.0;       // share of the course's things it never notices
+  // A fight's taps per second against the asked rate, drawn per fight from this range.
+  double tap_form_min = 0.7;
+  double tap_form_max = 1.3;
 };
 
 SkillTraits TraitsOf(Skill skill);

@@ -45,6 +45,7 @@ class Fighter : public Behaviour {
   void BullLoses();
   bool checkstop = false;
   float full_manpower_ = 0.0f;  // manpower when the contest began
+  bool at_mark_ = false;        // reached targetpos without touching the bull
 };
 
 }  // namespace hd::game
