@@ -163,6 +163,10 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     }
     exit_code = RunEngine(engine, options, std::move(script), out, err);
     if (!opened.store->Commit() && exit_code == 0) exit_code = 1;
+    // A plain headless run has nothing else to show; the bot prints its own SUMMARY.
+    if (exit_code == 0 && options.headless && !options.autoplay && !options.screenshot &&
+        !options.bench_frames)
+      out << HeadlessSummary(engine.frameCount(), profile_path) << "\n";
   }
   return exit_code;
 }

@@ -65,6 +65,14 @@ int RunHeadless(Engine& engine, const AppOptions& options, std::optional<InputSc
 
 }  // namespace
 
+std::string HeadlessSummary(std::int64_t frames, const std::filesystem::path& profile) {
+  char line[96];
+  std::snprintf(line, sizeof line, "headless run: %lld frames, %.2f simulated seconds, profile ",
+                static_cast<long long>(frames),
+                static_cast<double>(frames) * Engine::kHeadlessFrame);
+  return line + profile.string();
+}
+
 void RequestStop() {
   g_stop = true;
 }
@@ -89,6 +97,7 @@ int RunEngine(Engine& engine, const AppOptions& options, std::optional<InputScri
     WindowOptions w;
     w.script = std::move(script);
     w.frames = static_cast<int>(options.frames.value_or(0));
+    w.stop = &g_stop;
     // In a window the house advert is a real screen the player closes.
     AdScreen ad_screen(engine);
     ServiceHub* hub = engine.FindSystem<ServiceHub>();

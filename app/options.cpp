@@ -26,14 +26,17 @@ std::string Usage() {
          "  --headless          no window and no audio device; fixed 1/60 s frames\n"
          "  --frames N          run N frames, then exit\n"
          "  --profile PATH      profile database (default $XDG_DATA_HOME/horndash/profile.db)\n"
-         "  --assets DIR        assets folder (default: the source tree's, else the installed)\n"
+         "  --assets DIR        assets folder (default: the installed one beside the binary,\n"
+         "                      else the source tree's)\n"
          "  --seed S            seed of the random source\n"
-         "  --level I           play level index I whatever the profile says\n"
+         "  --level I           play level index I (from 0) whatever the profile says; the\n"
+         "                      screen's \"Level N\" counts the levels played, from 1\n"
          "  --screenshot FILE   render --frames frames (default 60) and write the last as PNG\n"
          "  --input-script FILE play timed inputs: 'at SECONDS click|slider|key ...' lines\n"
          "  --bench-frames N    time N frames of the game against N clear-only frames\n"
          "  --check-levels      check every level and finish template, and exit\n"
-         "  --autoplay          with --headless: a bot plays through the interface\n"
+         "  --autoplay          with --headless: a bot plays through the interface (not with\n"
+         "                      --screenshot or --bench-frames)\n"
          "  --levels N          level ends the bot plays (default 1)\n"
          "  --tap-rate HZ       the bot's taps per second in a fight (default 8)\n"
          "  --skill S           the bot plays careless, average or careful; its lines then\n"
@@ -141,6 +144,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (r.options.autoplay && !r.options.headless) return fail("--autoplay needs --headless");
+  // Both render a fixed number of frames of their own, so the bot would never play.
+  if (r.options.autoplay && r.options.screenshot)
+    return fail("--autoplay cannot be combined with --screenshot");
+  if (r.options.autoplay && r.options.bench_frames)
+    return fail("--autoplay cannot be combined with --bench-frames");
   if (r.options.skill && !r.options.autoplay) return fail("--skill needs --autoplay");
   return r;
 }

@@ -61,4 +61,10 @@ float AudioVoice::DevicePitch() const {
 
 AudioOutput::~AudioOutput() = default;
 
+void AudioOutput::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  PausedChanged();
+}
+
 }  // namespace hd

@@ -67,6 +67,17 @@ class AudioOutput {
   // Once per engine frame with its duration. The silent output moves every playing voice on
   // by seconds * pitch; a device keeps its own time.
   virtual void Advance(double seconds) = 0;
+
+  // While the game is away (the window lost focus or was minimised) every voice holds where
+  // it is and nothing is heard; resuming carries on from there.
+  void SetPaused(bool paused);
+  bool Paused() const { return paused_; }
+
+ protected:
+  virtual void PausedChanged() {}
+
+ private:
+  bool paused_ = false;
 };
 
 }  // namespace hd

@@ -60,7 +60,7 @@ class SilentOutput final : public AudioOutput {
     return std::make_unique<SilentVoice>(core_);
   }
   void Advance(double seconds) override {
-    if (!(seconds > 0)) return;
+    if (!(seconds > 0) || Paused()) return;
     for (SilentVoice* v : core_->voices) v->Advance(seconds);
   }
 

@@ -52,6 +52,20 @@ void main() {
   float a;
   if (vParams.y == 1.0) {
     a = texture(uFont, vUv).r;
+  } else if (vParams.y == 3.0) {
+    // A five-pointed star, point up, by folding the plane into one tenth of it.
+    float R = min(vHalf.x, vHalf.y) - 1.0;
+    vec2 p = vec2(abs(vLocal.x), -vLocal.y);
+    const vec2 k1 = vec2(0.809016994, -0.587785252);
+    const vec2 k2 = vec2(-k1.x, k1.y);
+    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+    p.x = abs(p.x);
+    p.y -= R;
+    vec2 ba = 0.45 * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, R);
+    float d = length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+    a = clamp(0.5 - d, 0.0, 1.0);
   } else {
     float r = min(vParams.x, min(vHalf.x, vHalf.y));
     vec2 q = abs(vLocal) - vHalf + vec2(r);
@@ -168,6 +182,20 @@ void UiPass::Label(const Text& text, glm::vec4 rect, float scale) {
       const float off = std::max(1.0f, 4.0f * scale);
       Glyphs(cps, {x + off * 0.5f, baseline + off}, s, {0.0f, 0.0f, 0.0f, 0.35f * text.color.a});
     }
+    if (text.outline.a > 0.0f && text.outlineWidth > 0.0f) {
+      const float w = std::max(1.0f, text.outlineWidth * scale);
+      const glm::vec4 edge(glm::vec3(text.outline), text.outline.a * text.color.a);
+      constexpr float kDiagonal = 0.7071f;
+      const glm::vec2 around[8] = {{1, 0},
+                                   {-1, 0},
+                                   {0, 1},
+                                   {0, -1},
+                                   {kDiagonal, kDiagonal},
+                                   {-kDiagonal, kDiagonal},
+                                   {kDiagonal, -kDiagonal},
+                                   {-kDiagonal, -kDiagonal}};
+      for (const glm::vec2 d : around) Glyphs(cps, glm::vec2(x, baseline) + d * w, s, edge);
+    }
     Glyphs(cps, {x, baseline}, s, text.color);
     baseline += line_h;
   }
@@ -195,7 +223,7 @@ void UiPass::Draw(const Engine& engine, glm::ivec2 size) {
       const float radius = img->radius * e.scale;
       switch (img->fillMethod()) {
         case FillMethod::None:
-          Shape(rect, c, radius);
+          Shape(rect, c, radius, img->star() ? 3 : 0);
           break;
         case FillMethod::Horizontal: {
           glm::vec4 r = rect;

@@ -1,7 +1,7 @@
 #pragma once
-// A coloured rectangle (optionally rounded) with a fill amount: horizontal fills grow from
-// the left edge, radial fills sweep clockwise from the top. Switching the component off
-// hides it.
+// A coloured rectangle (optionally rounded, or a star) with a fill amount: horizontal fills grow
+// from the left edge, radial fills sweep clockwise from the top. Switching the component off hides
+// it.
 #include <algorithm>
 #include <glm/glm.hpp>
 #include <string>
@@ -16,9 +16,10 @@ enum class FillMethod { None, Horizontal, Radial };
 class Image : public Component {
  public:
   glm::vec4 mainColor{1.0f};
-  std::string fill = "none";  // none, horizontal or radial
-  float radius = 0.0f;        // corner radius, reference units; half the size gives a circle
-  bool blocksInput = true;    // an opaque panel stops clicks to what lies behind it
+  std::string fill = "none";   // none, horizontal or radial
+  float radius = 0.0f;         // corner radius, reference units; half the size gives a circle
+  std::string shape = "rect";  // rect, or star: a five-pointed star filling the rectangle
+  bool blocksInput = true;     // an opaque panel stops clicks to what lies behind it
 
   static void Describe(TypeBuilder<Image>& t);
 
@@ -28,6 +29,7 @@ class Image : public Component {
   float fillAmount() const { return fill_amount_ >= 0.0f ? std::min(fill_amount_, 1.0f) : 0.0f; }
   // Clamped to 0..1.
   void SetFillAmount(float f);
+  bool star() const { return shape == "star"; }
   FillMethod fillMethod() const {
     return fill == "horizontal" ? FillMethod::Horizontal
            : fill == "radial"   ? FillMethod::Radial

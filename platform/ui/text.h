@@ -17,13 +17,18 @@ class Text : public Component {
   glm::vec4 color{1.0f};
   std::string align = "center";  // left, center or right
   bool shadow = true;            // a soft drop shadow keeps light text readable on light scenes
+  // A solid edge around each glyph, for text over a pale, busy scene; alpha 0: none.
+  glm::vec4 outline{0.0f};
+  float outlineWidth = 4.0f;  // reference units
 
   static void Describe(TypeBuilder<Text>& t) {
     t.Field("text", &Text::text)
         .Field("fontSize", &Text::fontSize)
         .Field("color", &Text::color)
         .Field("align", &Text::align)
-        .Field("shadow", &Text::shadow);
+        .Field("shadow", &Text::shadow)
+        .Field("outline", &Text::outline)
+        .Field("outlineWidth", &Text::outlineWidth);
   }
   const std::string& GetText() const { return text; }
   void SetText(std::string s) { text = std::move(s); }

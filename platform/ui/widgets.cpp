@@ -60,6 +60,7 @@ void Image::Describe(TypeBuilder<Image>& t) {
       .Field("fill", &Image::fill)
       .Field("fillAmount", &Image::fill_amount_)
       .Field("radius", &Image::radius)
+      .Field("shape", &Image::shape)
       .Field("blocksInput", &Image::blocksInput);
 }
 

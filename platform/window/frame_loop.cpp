@@ -1,5 +1,6 @@
 #include "platform/window/frame_loop.h"
 
+#include "platform/audio/audio_output.h"
 #include "platform/core/engine.h"
 #include "platform/render/frame_capture.h"
 #include "platform/render/gl.h"
@@ -31,7 +32,9 @@ FrameStatus FrameLoop::Frame() {
 
 FrameStatus FrameLoop::Advance() {
   if (GlWindow* window = parts_.window) {
+    const bool was_paused = paused_;
     if (!window->PumpEvents(ui_, paused_)) return FrameStatus::kQuit;
+    if (paused_ != was_paused) engine_.audio().SetPaused(paused_);  // sound stops with the game
     if (paused_) {
       window->WaitForEvent(kPausedWaitMs);
       if (parts_.clock) last_ = parts_.clock();  // the pause does not count as game time

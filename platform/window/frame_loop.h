@@ -27,7 +27,7 @@ using FrameClock = std::function<double()>;
 
 enum class FrameStatus {
   kRan,           // a frame ran
-  kPaused,        // the window is away; no game time passed
+  kPaused,        // the window is away; no game time passed and the audio is paused
   kQuit,          // the player closed the window
   kStopped,       // the before-step hook asked to stop
   kScriptFailed,  // an input of the script could not be applied; error() says which

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{{"--headless=1"}, "unknown option"},
                       FlagCase{{"--bogus"}, "unknown option '--bogus'"},
                       FlagCase{{"--profile", ""}, "--profile needs a path"},
+                      FlagCase{{"--autoplay"}, "--autoplay needs --headless"},
+                      FlagCase{{"--headless", "--autoplay", "--screenshot", "a.png"},
+                               "--autoplay cannot be combined with --screenshot"},
+                      FlagCase{{"--headless", "--autoplay", "--bench-frames", "5"},
+                               "--autoplay cannot be combined with --bench-frames"},
                       FlagCase{{"--headless", "--autoplay", "--skill=careful"}, ""},
                       FlagCase{{"--headless", "--autoplay", "--skill", "clumsy"},
                                "--skill: 'clumsy' is not careless, average or careful"},
@@ -191,6 +197,33 @@ TEST_F(LaunchTest, AGarbageProfileIsSetAsideAndTheGameStartsFresh) {
   }
   EXPECT_EQ(aside, 1) << "the damaged file is kept, byte for byte";
   EXPECT_EQ(Dump()["LevelText"]["value"], 1);
+}
+
+TEST_F(LaunchTest, AHeadlessRunEndsWithOneSummaryLine) {
+  for (const char* frames : {"120", "0"}) {
+    EXPECT_EQ(Run({"--headless", "--frames", frames}), 0) << err.str();
+    const std::string seconds = *frames == '0' ? "0.00" : "2.00";
+    EXPECT_EQ(out.str(), "headless run: " + std::string(frames) + " frames, " + seconds +
+                             " simulated seconds, profile " + profile.string() + "\n");
+  }
+  EXPECT_TRUE(fs::exists(profile));
+}
+
+// The README's example script names real objects that are on screen when it clicks them.
+TEST_F(LaunchTest, TheReadmesInputScriptPlays) {
+  std::ifstream readme(fs::path(HORNDASH_SOURCE_DIR) / "README.md");
+  std::ofstream script(dir / "readme.txt");
+  int lines = 0;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("at ", 0) != 0 || line.size() < 4 || !std::isdigit(line[3])) continue;
+    script << line << "\n";
+    ++lines;
+  }
+  script.close();
+  ASSERT_GE(lines, 5);
+  EXPECT_EQ(Run({"--headless", "--frames", "200", "--input-script", (dir / "readme.txt").string()}),
+            0)
+      << err.str();
 }
 
 TEST_F(LaunchTest, TheDumpIsSortedJson) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -89,6 +90,9 @@ TEST_F(LevelsAndBot, TheSameSeedPlaysTheSameLevel) {
   for (const char* k : {"level", "levelText", "finish", "outcome", "cash", "power", "simSeconds"})
     EXPECT_TRUE(end.contains(k)) << k;
   EXPECT_NE(first.find("SUMMARY levels=1 wins="), std::string::npos) << first;
+  // Tools read these two lines and nothing else.
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 2) << first;
+  EXPECT_EQ(first.rfind("SUMMARY", first.size() - 1), first.find('\n') + 1) << first;
   EXPECT_FALSE(end.contains("skill")) << "the default bot's lines stay as they were";
 }
 

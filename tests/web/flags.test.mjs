@@ -49,9 +49,11 @@ test('the bot plays two levels from URL flags; a reload keeps the progress in In
   const context = await browser.newContext(phone);
   const page = await context.newPage();
 
+  // Inspection never creates a profile: on a fresh origin there is none to print.
   const fresh = await runPage(page, '?dump-profile');
-  assert.equal(fresh.status, 0, fresh.errors.join('; '));
-  const before = json(fresh.lines)[0];
+  assert.equal(fresh.status, 1, 'a dump of no profile fails');
+  assert.ok(fresh.errors.some((e) => e.includes('does not exist')), fresh.errors.join('; '));
+  const before = {};
 
   const played = await runPage(page, '?autoplay&levels=2&seed=1');
   assert.equal(played.status, 0, played.errors.join('; '));

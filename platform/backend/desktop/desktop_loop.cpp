@@ -25,8 +25,12 @@ double Seconds() {
 }  // namespace
 
 int RunWindowed(Engine& engine, const WindowOptions& options) {
-  SdlGlWindow window;
   std::string error;
+  if (!HasDisplay(&error)) {
+    LogError(error);
+    return 2;
+  }
+  SdlGlWindow window;
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (!window.Open(options.title, options.size, true, &error, options.multisample)) {
     LogError(error);
@@ -41,7 +45,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   FrameLoop loop(
       engine,
       {.window = &window, .renderer = &renderer, .clock = Seconds, .script = options.script});
-  while (options.frames <= 0 || loop.frames() < options.frames) {
+  while ((options.frames <= 0 || loop.frames() < options.frames) &&
+         !(options.stop && *options.stop)) {
     const FrameStatus status = loop.Frame();
     if (status == FrameStatus::kQuit) break;
     if (status == FrameStatus::kScriptFailed) {

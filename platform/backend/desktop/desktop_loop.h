@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's drivers of the frame: the windowed game loop, an offscreen screenshot, and
 // the frame benchmark, each on an SDL window. SDL and GL stay inside the .cpp files.
+#include <atomic>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -22,11 +23,14 @@ struct WindowOptions {
   int multisample = 4;  // samples per pixel for smooth edges; 0 is fastest on software GL
   int frames = 0;       // stop after this many frames; 0 runs until the window is closed
   std::optional<InputScript> script;  // played between frames when set
+  // Set from a signal handler: the loop ends at the end of its frame, as if closed.
+  const std::atomic<bool>* stop = nullptr;
 };
 
-// Opens the window and runs until it is closed. Frames use real time; the clock stands
-// still while the window is minimised or loses focus. Returns the exit status: 0 when
-// closed, 1 when the window cannot open or the engine fails, 2 when the script fails.
+// Opens the window and runs until it is closed or `stop` turns true. Frames use real time;
+// the clock and the audio stand still while the window is minimised or loses focus. Returns
+// the exit status: 0 when closed or stopped, 1 when the window cannot open or the engine
+// fails, 2 when the script fails or there is no display to show the window on.
 int RunWindowed(Engine& engine, const WindowOptions& options);
 
 // Runs `frames` frames (playing `script` if given) and gives the last one as RGBA rows, top

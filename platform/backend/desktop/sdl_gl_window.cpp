@@ -39,6 +39,21 @@ bool SoftwareRenderer() {
 
 }  // namespace
 
+bool HasDisplay(std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("no display: cannot start SDL video: ") + SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if (!name.empty() && name != "offscreen" && name != "dummy") return true;
+  if (error)
+    *error = "no display to show the game on (SDL video driver \"" + name +
+             "\"); run it in a desktop session or under xvfb-run -a; --headless, --screenshot "
+             "and --bench-frames need no display";
+  return false;
+}
+
 bool SdlGlWindow::Open(const std::string& title, glm::ivec2 size, bool visible, std::string* error,
                        int samples) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

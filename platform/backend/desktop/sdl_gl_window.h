@@ -11,6 +11,11 @@
 
 namespace hd {
 
+// False, with the reason, when SDL finds no screen to show a window on (no X server or
+// Wayland compositor, so only its offscreen or dummy driver is left): a visible window
+// would then run where nobody can see it.
+bool HasDisplay(std::string* error);
+
 class SdlGlWindow final : public GlWindow {
  public:
   SdlGlWindow() = default;

@@ -156,6 +156,15 @@ class DeviceOutput : public AudioOutput {
   void Advance(double) override {}
 
  protected:
+  // The whole device stops mixing, so every source keeps its place and its playing state.
+  void PausedChanged() override {
+    ALCdevice* device = core_->Device();
+    if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device") != ALC_TRUE) return;
+    const char* name = Paused() ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+    auto call = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, name));
+    if (call) call(device);
+  }
+
   std::shared_ptr<AlCore> core_;
 };
 
@@ -170,7 +179,7 @@ class AlLoopbackOutput final : public LoopbackOutput {
 
   void Advance(double seconds) override {
     mix_.clear();
-    if (!(seconds > 0)) return;
+    if (!(seconds > 0) || Paused()) return;
     // Carry the fraction of a frame so 1/60 s steps add up exactly.
     pending_ += seconds * rate_;
     const auto frames = static_cast<ALCsizei>(std::floor(pending_));

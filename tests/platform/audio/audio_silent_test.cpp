@@ -66,6 +66,19 @@ TEST_F(SilentVoiceTest, LoopingVoiceWrapsAround) {
   EXPECT_FALSE(voice->IsPlaying());
 }
 
+TEST_F(SilentVoiceTest, APausedOutputHoldsEveryVoiceWhereItIs) {
+  voice->Play();
+  output->Advance(0.25);
+  output->SetPaused(true);
+  EXPECT_TRUE(output->Paused());
+  output->Advance(0.5);
+  EXPECT_TRUE(voice->IsPlaying());
+  EXPECT_NEAR(voice->Time(), 0.25, 1e-9);
+  output->SetPaused(false);
+  output->Advance(0.25);
+  EXPECT_NEAR(voice->Time(), 0.5, 1e-9);
+}
+
 TEST_F(SilentVoiceTest, PitchScalesTheRate) {
   voice->SetPitch(2.0f);
   voice->Play();

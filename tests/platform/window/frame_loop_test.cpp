@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_output.h"
 #include "platform/core/engine.h"
 #include "platform/window/gl_window.h"
 #include "tests/platform/profile/profile_test_util.h"
@@ -67,6 +68,22 @@ TEST(FrameLoop, InAWindowFramesLastTheClocksTimeAndAPauseCountsForNothing) {
   EXPECT_EQ(loop.Frame(), FrameStatus::kQuit);
   EXPECT_EQ(engine.frameCount(), 2);
   EXPECT_EQ(window.swaps, 2);
+}
+
+TEST(FrameLoop, TheAudioPausesWhileTheWindowIsAway) {
+  Engine engine{EngineOptions{.headless = false}};
+  FakeWindow window;
+  FrameLoop loop(engine, {.window = &window});
+  ASSERT_EQ(loop.Frame(), FrameStatus::kRan);
+  EXPECT_FALSE(engine.audio().Paused());
+  window.away = true;
+  EXPECT_EQ(loop.Frame(), FrameStatus::kPaused);
+  EXPECT_TRUE(engine.audio().Paused());
+  EXPECT_EQ(loop.Frame(), FrameStatus::kPaused);
+  EXPECT_TRUE(engine.audio().Paused()) << "still away";
+  window.away = false;
+  ASSERT_EQ(loop.Frame(), FrameStatus::kRan);
+  EXPECT_FALSE(engine.audio().Paused());
 }
 
 TEST(FrameLoop, WithoutAClockFramesAreFixedAndTheScreenIsTheGivenSize) {

@@ -2,6 +2,9 @@
 // where there is none.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <sstream>
 
@@ -55,6 +58,30 @@ TEST_F(WindowTest, RunsFramesInRealTimeAndPlaysTheScript) {
   EXPECT_EQ(engine.frameCount(), 40);
   EXPECT_GT(engine.time(), 0.0);
   EXPECT_NEAR(engine.FindByPath("Canvas/Steer")->GetComponent<Slider>()->value(), 0.5f, 0.01f);
+}
+
+// Both ways a player ends the game from outside the frame: closing the window (SDL's quit
+// event) and a signal (the flag its handler sets). Either, already there when the run starts,
+// ends it before its first frame with status 0; the frame limit only keeps a failure short.
+TEST_F(WindowTest, ClosingTheWindowOrAStopSignalEndsTheRunCleanly) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "stop flag" : "quit event");
+    std::atomic<bool> stop{by_signal};
+    if (!by_signal) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    }
+    WindowOptions options;
+    options.vsync = false;
+    options.frames = 300;
+    options.stop = &stop;
+    const std::int64_t before = engine.frameCount();
+    EXPECT_EQ(RunWindowed(engine, options), 0);
+    EXPECT_EQ(engine.frameCount(), before);
+  }
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(WindowTest, AFailingScriptEndsTheRunWithStatusTwo) {

@@ -59,6 +59,20 @@ TEST_F(LoopbackTest, PlayingMixesTheClipAndKeepsTime) {
   EXPECT_NEAR(voice->Time(), 0.2, 0.01);
 }
 
+TEST_F(LoopbackTest, APausedDeviceMixesNothingAndResumesWhereItWas) {
+  voice->Play();
+  output->Advance(0.1);
+  output->SetPaused(true);
+  output->Advance(0.2);
+  EXPECT_TRUE(output->LastMix().empty());
+  EXPECT_TRUE(voice->IsPlaying());
+  EXPECT_NEAR(voice->Time(), 0.1, 0.01);
+  output->SetPaused(false);
+  output->Advance(0.1);
+  EXPECT_GT(MixPeak(*output), 0.1f);
+  EXPECT_NEAR(voice->Time(), 0.2, 0.01);
+}
+
 TEST_F(LoopbackTest, NonLoopingVoiceStopsAtTheEnd) {
   voice->Play();
   output->Advance(0.6);
