@@ -37,7 +37,13 @@ Ref<GameObject> Find(Engine& e, const char* path) {
 }  // namespace
 
 Bot::Bot(Engine& engine, UiInput& ui, BotOptions options, std::ostream& out)
-    : engine_(engine), ui_(ui), options_(options), out_(out), rng_(options.seed) {}
+    : engine_(engine),
+      ui_(ui),
+      options_(options),
+      out_(out),
+      rng_(options.seed),
+      traits_(TraitsOf(options.skill)),
+      skill_rng_(options.seed ^ 0x5eed5eedull) {}
 
 bool Bot::Shown(const Ref<GameObject>& o) const {
   return o && o->activeInHierarchy();
@@ -85,11 +91,13 @@ void Bot::NewScene() {
   scene_start_ = engine_.time();
   std::uniform_real_distribution<double> pause(0.4, 1.2);
   wait_until_ = engine_.time() + pause(rng_);
-  std::uniform_real_distribution<float> sight(14.0f, 30.0f);
+  std::uniform_real_distribution<float> sight(traits_.sight_min, traits_.sight_max);
   lookahead_ = sight(rng_);
   dazed_until_ = 0.0;
   target_ = 0.0f;
   fight_rate_ = 0.0;
+  pending_.clear();
+  fought_ = false;
 }
 
 // What lies on the course, once the level is switched on.
@@ -122,6 +130,9 @@ void Bot::Survey() {
     } else {
       continue;
     }
+    if (traits_.overlook > 0.0 &&
+        std::uniform_real_distribution<double>(0.0, 1.0)(skill_rng_) < traits_.overlook)
+      continue;
     things_.push_back(thing);
   }
   auto* bull = game::BullControl::inst.Get();
@@ -197,11 +208,15 @@ float Bot::Score(const game::BullControl& bull, float target, float bull_x) cons
 void Bot::Steer() {
   auto* bull = game::BullControl::inst.Get();
   if (!bull || !Shown(steer_) || bull->CheckBarrier_finish) return;
+  while (!pending_.empty() && pending_.front().due <= engine_.time()) {
+    MoveSlider(pending_.front().x);
+    pending_.erase(pending_.begin());
+  }
   if (frame_ % kDecideEvery != 0) return;
   // Now and then a person looks away for a moment and keeps the slider where it is.
   std::uniform_real_distribution<double> chance(0.0, 1.0);
   if (engine_.time() < dazed_until_) return;
-  if (chance(rng_) < 0.012) {
+  if (chance(rng_) < traits_.daze_chance) {
     dazed_until_ = engine_.time() + 0.6 + chance(rng_);
     return;
   }
@@ -218,12 +233,27 @@ void Bot::Steer() {
       best = x;
     }
   }
+  const bool changed = best != target_;
   target_ = best;
-  if (std::abs(slider->value() - best) < 0.05f) return;
+  if (traits_.reaction > 0.0) {
+    if (changed) pending_.push_back({engine_.time() + traits_.reaction, best});
+    return;
+  }
+  MoveSlider(best);
+}
+
+void Bot::MoveSlider(float x) {
+  auto* slider = steer_ ? steer_->GetComponent<Slider>() : nullptr;
+  if (!slider) return;
+  if (traits_.steer_noise > 0.0f) {
+    x += std::normal_distribution<float>(0.0f, traits_.steer_noise)(skill_rng_);
+    x = std::clamp(x, slider->minimum, slider->maximum);
+  }
+  if (std::abs(slider->value() - x) < 0.05f) return;
   const auto rect = ScreenRect(*steer_);
   if (!rect) return;
   const float span = slider->maximum - slider->minimum;
-  const float t = span == 0.0f ? 0.0f : (best - slider->minimum) / span;
+  const float t = span == 0.0f ? 0.0f : (x - slider->minimum) / span;
   const float y = rect->y + rect->w * 0.5f;
   const float inner = std::max(0.0f, rect->z - 1.0f);
   const glm::vec2 from(rect->x + inner * slider->normalized(), y);
@@ -248,7 +278,11 @@ void Bot::ReportEnd(bool complete) {
        << ",\"levelText\":" << engine_.profile().GetInt(game::key::LevelText) << ",\"finish\":\""
        << (level && level->end_onfight ? "fight" : "barrier") << "\",\"outcome\":\""
        << (complete ? "complete" : "fail") << "\",\"cash\":" << (bull ? bull->collectcash : 0)
-       << ",\"power\":" << power << ",\"simSeconds\":" << secs << "}\n";
+       << ",\"power\":" << power << ",\"simSeconds\":" << secs;
+  if (options_.detail)
+    out_ << ",\"skill\":\"" << SkillName(options_.skill)
+         << "\",\"fought\":" << (fought_ ? "true" : "false");
+  out_ << "}\n";
   out_.flush();
 }
 
@@ -295,10 +329,11 @@ void Bot::BeforeFrame() {
     canvas_ = {};
     return;
   }
+  if (Shown(tap_)) fought_ = true;
   if (Shown(tap_) && options_.tap_rate > 0.0) {
     if (fight_rate_ == 0.0) {
       // A person taps a little faster or slower from one fight to the next.
-      std::uniform_real_distribution<double> form(0.7, 1.3);
+      std::uniform_real_distribution<double> form(traits_.tap_form_min, traits_.tap_form_max);
       fight_rate_ = options_.tap_rate * form(rng_);
       next_tap_ = now;  // no catch-up burst from the last fight's schedule
     }

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "app/skill.h"
 #include "platform/core/bounds.h"
 #include "platform/core/object.h"
 
@@ -29,6 +30,9 @@ struct BotOptions {
   std::int32_t levels = 1;  // level ends to play
   double tap_rate = 8.0;    // taps per second during a fight
   std::uint64_t seed = 0;
+  Skill skill = Skill::Average;
+  // Each line also names the skill and whether the level reached its fight.
+  bool detail = false;
 };
 
 class Bot {
@@ -68,6 +72,8 @@ class Bot {
   std::optional<glm::vec4> ScreenRect(const GameObject& o) const;
   bool Click(const Ref<GameObject>& o);
   void Steer();
+  // Drags the slider's handle to `x`, where the thumb lands as this skill places it.
+  void MoveSlider(float x);
   void LookAhead(float bull_z);
   float Score(const game::BullControl& bull, float target, float bull_x) const;
   void ReportEnd(bool complete);
@@ -77,6 +83,15 @@ class Bot {
   BotOptions options_;
   std::ostream& out_;
   std::mt19937_64 rng_;
+  SkillTraits traits_;
+  // The skill's own draws come from here, so the average bot's choices stay as they were.
+  std::mt19937_64 skill_rng_;
+  struct Move {
+    double due;
+    float x;
+  };
+  std::vector<Move> pending_;  // decisions the thumb has not acted on yet, oldest first
+  bool fought_ = false;        // the fight's tap button showed this level
 
   Ref<GameObject> canvas_, play_, steer_, tap_, complete_, next_, fail_, restart_, rate_close_;
   std::vector<Thing> things_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <ostream>
 
 #include "game/box.h"
@@ -165,6 +166,12 @@ std::vector<std::string> CheckLevels(Engine& engine) {
                     std::to_string(level.finishpoint->localPosition().z) +
                     ") is not ahead of the bull (z " + std::to_string(start_z) + ")");
     }
+    const float strength = level.fighter_manpower;
+    if (!std::isfinite(strength) || strength < 0.0f ||
+        (strength > 0.0f && strength <= game::Fighter::kSpent))
+      out.push_back(where + ": " + root + ": fighter_manpower " + std::to_string(strength) +
+                    " is neither 0 (the finish's own fighter) nor a strength above " +
+                    std::to_string(game::Fighter::kSpent));
     CheckTree(*level.levelObj, where, out);
   }
   for (const auto& o : engine.RootObjects()) {

@@ -40,7 +40,9 @@ int RunHeadless(Engine& engine, const AppOptions& options, std::optional<InputSc
     bot.emplace(engine, loop.ui(),
                 BotOptions{.levels = options.levels,
                            .tap_rate = options.tap_rate,
-                           .seed = options.seed.value_or(0)},
+                           .seed = options.seed.value_or(0),
+                           .skill = options.skill.value_or(Skill::Average),
+                           .detail = options.skill.has_value()},
                 out);
   const auto wall_start = std::chrono::steady_clock::now();
   if (RunFrames(loop, options.frames, &g_stop) == FrameStatus::kScriptFailed) {

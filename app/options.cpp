@@ -39,6 +39,8 @@ std::string Usage() {
          "                      --screenshot or --bench-frames)\n"
          "  --levels N          level ends the bot plays (default 1)\n"
          "  --tap-rate HZ       the bot's taps per second in a fight (default 8)\n"
+         "  --skill S           the bot plays careless, average or careful; its lines then\n"
+         "                      also name the skill and whether the level reached its fight\n"
          "  --dump-profile      print every profile key as JSON and exit\n"
          "  --dump-analytics    print the recorded progression events, oldest first\n"
          "  --where             print the assets folder and the profile path, and exit\n"
@@ -92,6 +94,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (v.empty() || end != v.c_str() + v.size() || !(hz >= 0.0 && hz <= 1000.0))
         return fail("--tap-rate: '" + v + "' is not a rate from 0 to 1000 per second");
       r.options.tap_rate = hz;
+    } else if (flag == "--skill") {
+      if (!value(v)) return fail("--skill needs careless, average or careful");
+      r.options.skill = ParseSkill(v);
+      if (!r.options.skill) return fail("--skill: '" + v + "' is not careless, average or careful");
     } else if (flag == "--where" && no_value()) {
       r.options.where = true;
     } else if ((flag == "--help" || flag == "-h") && no_value()) {
@@ -143,6 +149,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     return fail("--autoplay cannot be combined with --screenshot");
   if (r.options.autoplay && r.options.bench_frames)
     return fail("--autoplay cannot be combined with --bench-frames");
+  if (r.options.skill && !r.options.autoplay) return fail("--skill needs --autoplay");
   return r;
 }
 

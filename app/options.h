@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/skill.h"
+
 namespace hd::app {
 
 struct AppOptions {
@@ -23,8 +25,9 @@ struct AppOptions {
   std::optional<std::int64_t> bench_frames;
   bool check_levels = false;
   bool autoplay = false;
-  std::int32_t levels = 1;  // level ends the bot plays
-  double tap_rate = 8.0;    // the bot's fight taps per second
+  std::int32_t levels = 1;     // level ends the bot plays
+  double tap_rate = 8.0;       // the bot's fight taps per second
+  std::optional<Skill> skill;  // given: the bot plays so and its lines name how levels ended
   bool help = false;
   bool version = false;
 };

@@ -15,12 +15,22 @@ namespace hd::game {
 
 void Fighter::OnFrame(float dt) {
   if (checkstop || !targetpos) return;
-  transform().SetPosition(
-      MoveTowards(transform().position(), targetpos->position(), kApproachSpeed * dt));
+  glm::vec3 goal = targetpos->position();
+  // A bull that stopped off its spot (it came in from the side of the road) is not on the
+  // fighter's path: past its mark the fighter goes to the bull, or the fight never starts.
+  const BullControl* bull = BullControl::inst.Get();
+  if (at_mark_ && bull)
+    goal = glm::vec3(bull->transform().position().x, goal.y, bull->transform().position().z);
+  transform().SetPosition(MoveTowards(transform().position(), goal, kApproachSpeed * dt));
+  if (transform().position() == goal) at_mark_ = true;
 }
 
 void Fighter::OnContactStart(const Contact& contact) {
   if (!run::IsPlayer(contact.gameObject.Get())) return;
+  if (!checkstop) {
+    full_manpower_ = manpower;
+    if (_Hslider) _Hslider->SetFillAmount(1.0f);
+  }
   ui::ShowParent(_Hslider, true);
   BullControl* bull = BullControl::inst.Get();
   if (bull && bull->anim) {

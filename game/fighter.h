@@ -38,10 +38,14 @@ class Fighter : public Behaviour {
 
   // The approach is over (the first touch of the bull ends it for good).
   bool stopped() const { return checkstop; }
+  // The fighter's bar is full at the strength it brought to the fight, so every tap shows.
+  float barFull() const { return full_manpower_ > kSpent ? full_manpower_ : kFullBar; }
 
  private:
   void BullLoses();
   bool checkstop = false;
+  float full_manpower_ = 0.0f;  // manpower when the contest began
+  bool at_mark_ = false;        // reached targetpos without touching the bull
 };
 
 }  // namespace hd::game

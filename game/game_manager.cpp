@@ -162,7 +162,7 @@ void GameManager::TapTap() {
   if (!fighter) return;
   if (fighter->manpower > Fighter::kSpent) {
     fighter->manpower -= kTapBlow;
-    if (fighter->_Hslider) fighter->_Hslider->SetFillAmount(fighter->manpower / Fighter::kFullBar);
+    if (fighter->_Hslider) fighter->_Hslider->SetFillAmount(fighter->manpower / fighter->barFull());
   } else {
     ui::Show(taptap_ui, false);
     if (Animator* anim = BullControl::Anim()) {

@@ -12,7 +12,8 @@ namespace hd::game {
 void Level::Describe(TypeBuilder<Level>& t) {
   t.Field("end_onfight", &Level::end_onfight)
       .Field("levelObj", &Level::levelObj)
-      .Field("finishpoint", &Level::finishpoint);
+      .Field("finishpoint", &Level::finishpoint)
+      .Field("fighter_manpower", &Level::fighter_manpower);
 }
 
 void LevelManager::Describe(TypeBuilder<LevelManager>& t) {
@@ -59,6 +60,7 @@ void LevelManager::OnFirstFrame() {
   GameObject* mid = engine().FindActiveByName(name::MidPoint);
   Transform* first = mid ? mid->transform().GetChild(0) : nullptr;
   Fighter* fighter = first ? first->gameObject().GetComponent<Fighter>() : nullptr;
+  if (fighter && level->fighter_manpower > 0.0f) fighter->manpower = level->fighter_manpower;
   if (fighter && GameManager::Inst) GameManager::Inst->fight_instance = fighter;
 }
 

@@ -16,6 +16,8 @@ struct Level {
   bool end_onfight = false;
   Ref<GameObject> levelObj;
   Ref<Transform> finishpoint;
+  // The fighter's strength when this level ends in a fight; 0 keeps the finish template's.
+  float fighter_manpower = 0.0f;
 
   static void Describe(TypeBuilder<Level>& t);
 };

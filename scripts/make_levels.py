@@ -72,7 +72,14 @@ class Builder:
             self.put("box", LANES[lane], z)
 
     def fence(self, z, lane):
-        self.put("fence", LANES[lane], z)
+        self.put_fence(LANES[lane], z)
+
+    def put_fence(self, x, z):
+        # Fences hit harder as the levels go on; the template's cost stays the first levels'.
+        cost = fence_cost(self.index)
+        keys = {} if cost == FENCE_COST else {
+            "components": [{"type": "Fencedetection", "_hurdlePower": cost}]}
+        self.put("fence", x, z, **keys)
 
     def barrier(self, z, lane):
         self.put("barrier", LANES[lane], z)
@@ -96,13 +103,36 @@ class Builder:
 
     def fence_wall(self, z, xs=(-3.0, 0.0, 3.0)):
         for x in xs:
-            self.put("fence", x, z)
+            self.put_fence(x, z)
 
     def box_wall(self, z, open_lane=None):
         for i, x in enumerate((-3.2, -1.6, 0.0, 1.6, 3.2)):
             if open_lane is not None and abs(x - LANES[open_lane]) < 0.9:
                 continue
             self.put("box", x, z)
+
+
+# The curve: each level a little longer, with its beats closer together, harder fences and
+# a stronger fighter at its end. Level n (from 1) ends at its finish z.
+FENCE_COST = 5
+
+
+def finish_of(i):
+    return 150 + i * 14
+
+
+def fence_cost(i):
+    return FENCE_COST + i // 3
+
+
+# A fight lasts while the bull's fighting power drains (about 5 s); the bull wins if its
+# power then covers what is left of the fighter's. A bull at full power beats these with
+# about 3.5 taps a second on level 2, 4.5 in the middle and 5.5 on the last four levels.
+FIGHTER_MANPOWER = [185, 185, 190, 195, 200, 210, 215, 225, 238, 222, 232, 240]
+
+
+def fighter_manpower(i):
+    return FIGHTER_MANPOWER[i]
 
 
 def ground(length):
@@ -165,8 +195,10 @@ def backstop(b, finish):
 def level_beats(i):
     b = Builder(i)
     L = LEVELS[i]
+    # The beats were laid out for the level's first length: they close up with the new one.
+    k = finish_of(i) / L["finish"]
     for z, method, args in L["beats"]:
-        getattr(b, method)(z, *args)
+        getattr(b, method)(round(15 + (z - 15) * k, 2), *args)
     return b
 
 
@@ -240,10 +272,11 @@ def more_levels():
     ]
     out = []
     for n in range(7, 13):
-        finish = 370 + (n - 6) * 55
-        step = 14.0 - (n - 7) * 0.7
-        beats = []
-        z = 15.0
+        finish = finish_of(n - 1)
+        step = 9.0 - (n - 7) * 0.3
+        # Every level opens with a drink lane ahead of the bull: a wall comes early.
+        beats = [(15.0, "drinks", (1, 3))]
+        z = 15.0 + step
         k = (n * 5) % len(cycle)
         while z < finish - 40:
             method, arg = cycle[k % len(cycle)]
@@ -272,10 +305,11 @@ def more_levels():
 
 
 LEVELS += more_levels()
-# Odd-numbered levels alternate barrier and fight finishes: 1 barrier, 3 fight, 5 barrier...
+# Even-numbered levels always end in a fight. Of the odd ones, 1 and 5 end at the barrier
+# and the rest in a fight, so the last four levels all ask for quick taps.
 for n, level in enumerate(LEVELS, start=1):
     if n % 2 == 1:
-        level["fight"] = (n // 2) % 2 == 1
+        level["fight"] = n not in (1, 5)
 
 
 def build():
@@ -283,7 +317,7 @@ def build():
     entries = []
     for i, level in enumerate(LEVELS):
         b = level_beats(i)
-        finish = float(level["finish"])
+        finish = float(finish_of(i))
         backstop(b, finish)
         name = f"Level{i + 1}"
         children.append(obj(name, active=False, children=[
@@ -292,8 +326,9 @@ def build():
             obj("FinishPoint", [0, 0, finish]),
         ]))
         entries.append({"end_onfight": level["fight"], "levelObj": f"Levels/{name}",
-                        "finishpoint": f"Levels/{name}/FinishPoint"})
-    longest = max(level["finish"] for level in LEVELS) + 100.0
+                        "finishpoint": f"Levels/{name}/FinishPoint",
+                        "fighter_manpower": fighter_manpower(i)})
+    longest = max(finish_of(i) for i in range(len(LEVELS))) + 100.0
     children.append(obj("Scenery", children=scenery(longest)))
     return {"name": "Levels", "children": children, "components": [{
         "type": "LevelManager", "testing": False, "loadlvl": 0,

@@ -54,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{{"--headless", "--autoplay", "--screenshot", "a.png"},
                                "--autoplay cannot be combined with --screenshot"},
                       FlagCase{{"--headless", "--autoplay", "--bench-frames", "5"},
-                               "--autoplay cannot be combined with --bench-frames"}));
+                               "--autoplay cannot be combined with --bench-frames"},
+                      FlagCase{{"--headless", "--autoplay", "--skill=careful"}, ""},
+                      FlagCase{{"--headless", "--autoplay", "--skill", "clumsy"},
+                               "--skill: 'clumsy' is not careless, average or careful"},
+                      FlagCase{{"--headless", "--autoplay", "--skill"}, "--skill needs"},
+                      FlagCase{{"--skill", "average"}, "--skill needs --autoplay"}));
 
 TEST(Flags, ValuesLandInTheOptions) {
   const ParseResult r = ParseOptions({"--headless", "--frames", "120", "--seed=9", "--level", "3"});

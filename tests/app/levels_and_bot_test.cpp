@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -63,6 +64,19 @@ TEST_F(LevelsAndBot, ALevelWhoseFinishIsBehindTheBullFailsTheCheck) {
   EXPECT_NE(report.find("FinishPoint"), std::string::npos) << report;
 }
 
+TEST_F(LevelsAndBot, AFighterStrengthThatCannotFightFailsTheCheck) {
+  const fs::path file = assets / "templates" / "levels.json";
+  const nlohmann::json shipped = nlohmann::json::parse(std::ifstream(file));
+  for (const double bad : {-20.0, 0.5}) {
+    nlohmann::json levels = shipped;
+    levels["components"][0]["levels"][2]["fighter_manpower"] = bad;
+    std::ofstream(file) << levels.dump(1);
+    EXPECT_EQ(Run({"--check-levels"}), 2) << bad;
+    const std::string report = out.str() + err.str();
+    EXPECT_NE(report.find("level 2: Levels/Level3: fighter_manpower"), std::string::npos) << report;
+  }
+}
+
 TEST_F(LevelsAndBot, TheSameSeedPlaysTheSameLevel) {
   ASSERT_EQ(Run({"--headless", "--autoplay", "--levels", "1", "--seed", "7"}, "a.db"), 0)
       << err.str();
@@ -79,6 +93,28 @@ TEST_F(LevelsAndBot, TheSameSeedPlaysTheSameLevel) {
   // Tools read these two lines and nothing else.
   EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 2) << first;
   EXPECT_EQ(first.rfind("SUMMARY", first.size() - 1), first.find('\n') + 1) << first;
+  EXPECT_FALSE(end.contains("skill")) << "the default bot's lines stay as they were";
+}
+
+// The same seeds and level, played by each skill: the careless bot hits more and takes less,
+// so over a few runs it reaches the fight with less power than the careful one.
+TEST_F(LevelsAndBot, TheCarelessBotReachesTheFightWithLessPower) {
+  std::map<std::string, double> power;
+  for (const char* skill : {"careless", "careful"}) {
+    for (const char* seed : {"1", "2", "3", "4"}) {
+      ASSERT_EQ(Run({"--headless", "--autoplay", "--level", "1", "--levels", "1", "--seed", seed,
+                     "--tap-rate", "0", "--skill", skill},
+                    std::string(skill) + seed + ".db"),
+                0)
+          << err.str();
+      const auto end = nlohmann::json::parse(out.str().substr(0, out.str().find('\n')));
+      EXPECT_EQ(end["skill"], skill);
+      EXPECT_TRUE(end["fought"] || end["outcome"] == "fail") << end;
+      power[skill] += end["power"].get<double>();
+    }
+  }
+  EXPECT_LT(power["careless"], power["careful"] - 20.0)
+      << power["careless"] << " vs " << power["careful"];
 }
 
 }  // namespace

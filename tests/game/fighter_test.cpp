@@ -56,6 +56,27 @@ TEST_F(FightTest, TouchingTheBullStartsTheContestAndStopsTheApproachForGood) {
   EXPECT_EQ(FighterObject().transform().position(), stopped_at);
 }
 
+// A bull that came in from the side of the road stands off the fighter's path.
+TEST_F(FightTest, TheFighterFindsABullThatStoppedOffItsSpot) {
+  LoadFight();
+  for (int i = 0; i < 2000 && !FighterObject().activeInHierarchy(); ++i) StepPhysics();
+  ASSERT_TRUE(FighterObject().activeInHierarchy());
+  bull->transform().SetPosition(bull->transform().position() + glm::vec3(1.5f, 0.0f, 0.0f));
+  RunToContact();
+  EXPECT_TRUE(At("UI/Tap")->activeSelf());
+}
+
+// The bar shows what is left of the strength the fighter brought, so even a fighter stronger
+// than a full bar gives way on screen from the first tap.
+TEST_F(FightTest, TheFightersBarIsFullAtContactAndMovesOnTheFirstTap) {
+  LoadFight();
+  fighter->manpower = 220.0f;
+  RunToContact();
+  EXPECT_FLOAT_EQ(fighter->_Hslider->fillAmount(), 1.0f);
+  GameManager::Inst->Btn("TapTap");
+  EXPECT_FLOAT_EQ(fighter->_Hslider->fillAmount(), 215.0f / 220.0f);
+}
+
 TEST_F(FightTest, TheDrainFrom100LastsAbout99SecondsThenTheBullLoses) {
   LoadFight();
   RunToContact();

@@ -17,36 +17,36 @@ json LevelObject(int i, bool offset_parent = false) {
   return o;
 }
 
-json LevelEntry(int i, bool fight) {
+json LevelEntry(int i, bool fight, float manpower = 0.0f) {
   const std::string root = "Levels/L" + std::to_string(i);
-  return {{"end_onfight", fight}, {"levelObj", root}, {"finishpoint", root + "/FinishPoint"}};
+  json entry = {{"end_onfight", fight}, {"levelObj", root}, {"finishpoint", root + "/FinishPoint"}};
+  if (manpower != 0.0f) entry["fighter_manpower"] = manpower;
+  return entry;
 }
 
 class LevelManagerTest : public GameTest {
  protected:
   void SetUp() override {
     engine().assets().AddTemplate("barrier", {{"name", "BarrierFinish"}});
-    engine().assets().AddTemplate(
-        "fight",
-        {{"name", "FightFinish"},
-         {"children",
-          {{{"name", "MidPoint"},
-            {"children", {{{"name", "Man"}, {"components", {{{"type", "Fighter"}}}}}}}}}}});
+    engine().assets().AddTemplate("fight", json::parse(R"({"name": "FightFinish", "children": [
+        {"name": "MidPoint", "children": [
+          {"name": "Man", "components": [{"type": "Fighter", "manpower": 150}]}]}]})"));
   }
   void Load(bool testing, int loadlvl, bool offset_level2 = false) {
-    json scene = {
-        {"objects",
-         {{{"name", "GM"}, {"components", {{{"type", "GameManager"}}}}},
-          {{"name", "Levels"},
-           {"children", {LevelObject(0), LevelObject(1), LevelObject(2, offset_level2)}}},
-          {{"name", "LM"},
-           {"components",
-            {{{"type", "LevelManager"},
-              {"testing", testing},
-              {"loadlvl", loadlvl},
-              {"barrier_finish", "barrier"},
-              {"onfight_finish", "fight"},
-              {"levels", {LevelEntry(0, false), LevelEntry(1, true), LevelEntry(2, false)}}}}}}}}};
+    json scene = {{"objects",
+                   {{{"name", "GM"}, {"components", {{{"type", "GameManager"}}}}},
+                    {{"name", "Levels"},
+                     {"children", {LevelObject(0), LevelObject(1), LevelObject(2, offset_level2)}}},
+                    {{"name", "LM"},
+                     {"components",
+                      {{{"type", "LevelManager"},
+                        {"testing", testing},
+                        {"loadlvl", loadlvl},
+                        {"barrier_finish", "barrier"},
+                        {"onfight_finish", "fight"},
+                        {"levels",
+                         {LevelEntry(0, false), LevelEntry(1, true, 130.0f),
+                          LevelEntry(2, false, 170.0f)}}}}}}}}};
     engine().LoadSceneFromJson(scene, "level test", 1);
     engine().Step();
   }
@@ -120,6 +120,20 @@ TEST_F(LevelManagerTest, TheParityChangeLivesOnlyInMemory) {
   engine().LoadScene(1);
   engine().RunFrames(2);
   EXPECT_FALSE(LevelManager::inst->current()->end_onfight) << "the reload starts from the scene";
+}
+
+// Each level's fighter strength replaces the finish template's; a level without one keeps it.
+TEST_F(LevelManagerTest, TheFighterBringsTheLevelsStrength) {
+  struct Case {
+    int level, level_text;
+    float manpower;
+  };
+  for (const Case c : {Case{1, 3, 130.0f}, Case{2, 2, 170.0f}, Case{0, 2, 150.0f}}) {
+    profile().SetInt(key::LevelText, c.level_text);
+    Load(true, c.level);
+    ASSERT_TRUE(GameManager::Inst->fight_instance) << c.level;
+    EXPECT_EQ(GameManager::Inst->fight_instance->manpower, c.manpower) << c.level;
+  }
 }
 
 TEST_F(LevelManagerTest, ForcedLevelFromTheCommandLine) {
