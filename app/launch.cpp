@@ -155,6 +155,8 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
+    // Everything was built once by the checks above; play builds a level when it is shown.
+    engine.SetDeferSwitchedOff(true);
     try {
       engine.LoadSceneNow(0);
     } catch (const SceneError& e) {

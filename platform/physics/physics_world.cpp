@@ -78,7 +78,6 @@ void DeliverContact(const Side& to, const Side& other, const PendingEvent& e, fl
 struct PhysicsWorld::Impl {
   physics::BulletScene scene;
   physics::PairTracker tracker;
-  std::uint64_t next_seq = 1;
   std::int64_t steps = 0;
   // Per-step buffers, kept to save their allocations.
   std::vector<physics::Touch> touches;
@@ -113,9 +112,9 @@ bool IsPhysics(Component& c) {
 
 void PhysicsWorld::ComponentAdded(Component& c) {
   if (auto* rb = detail::ComponentCast<RigidBody>(&c)) {
-    impl_->scene.Add(*rb, impl_->next_seq++);
+    impl_->scene.Add(*rb, rb->creationOrder());
   } else if (auto* col = detail::ComponentCast<Collider>(&c)) {
-    impl_->scene.Add(*col, impl_->next_seq++);
+    impl_->scene.Add(*col, col->creationOrder());
   }
 }
 
