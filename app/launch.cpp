@@ -2,6 +2,7 @@
 
 #include "app/check_levels.h"
 #include "app/loop.h"
+#include "app/memory_use.h"
 #include "app/profile_dump.h"
 
 #include <csignal>
@@ -129,6 +130,7 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
       return status;
     }
     if (!CheckLevelsBeforePlay(assets, err)) return 2;
+    ReleaseFreeMemory();
 
     auto opened = ProfileStore::Open(profile_path);
     if (!opened.store) {

@@ -394,6 +394,8 @@ GameObject* SceneBuilder::BuildWaiting(BuildHost& host, GameObject& parent, std:
     go = b.BuildObject(*c.data, c.json_path, &parent.transform());
     b.ResolveFrom(*file);
   } catch (...) {
+    // Out of the child list at once: nothing finds half a build before it is removed.
+    if (!b.built_.empty()) b.built_.front()->transform().SetParent(nullptr, false);
     b.DiscardBuilt();
     throw;
   }
