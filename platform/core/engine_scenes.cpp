@@ -71,6 +71,16 @@ std::pair<std::uint64_t, std::uint64_t> Engine::ReserveNumbers(std::uint64_t cou
   return first;
 }
 
+std::uint64_t Engine::BoundOfObjects(const nlohmann::json& data,
+                                     const std::shared_ptr<const nlohmann::json>& file, int depth) {
+  const auto key = std::make_pair(&data, depth);
+  if (auto it = known_bounds_.find(key); it != known_bounds_.end() && it->second.file == file)
+    return it->second.bound;
+  const std::uint64_t bound = SceneBuilder::UpperBoundOfObjects(*assets_, data, depth);
+  known_bounds_[key] = {file, bound};
+  return bound;
+}
+
 GameObject* Engine::BuildWaitingChild(GameObject& parent, std::size_t index) {
   const DeferredChild& c = parent.waiting_->children[index];
   const std::uint64_t first_seq = c.first_seq, first_order = c.first_order;

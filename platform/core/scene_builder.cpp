@@ -355,6 +355,11 @@ std::uint64_t SceneBuilder::UpperBoundOfObjects(AssetLibrary& assets, const nloh
   return n;
 }
 
+std::uint64_t BuildHost::BoundOfObjects(const nlohmann::json& data,
+                                        const std::shared_ptr<const nlohmann::json>&, int depth) {
+  return SceneBuilder::UpperBoundOfObjects(BuildAssets(), data, depth);
+}
+
 DeferredFile& SceneBuilder::File() {
   if (!file_) file_ = std::make_shared<DeferredFile>(DeferredFile{where_, source_, {}});
   return *file_;
@@ -372,7 +377,7 @@ void SceneBuilder::DeferChildren(GameObject& go, const nlohmann::json& children,
     c.data = &children[i];
     c.json_path = jp + "/children/" + std::to_string(i);
     c.name = DescribedName(assets, children[i]);
-    c.reserved = UpperBoundOfObjects(assets, children[i], depth_);
+    c.reserved = host_.BoundOfObjects(children[i], source_, depth_);
     std::tie(c.first_seq, c.first_order) = host_.ReserveNumbers(c.reserved);
     waiting->children.push_back(std::move(c));
   }

@@ -39,6 +39,10 @@ class BuildHost {
   // Sets aside `count` object numbers and as many component numbers (creation order) for a
   // subtree built later; returns the first of each.
   virtual std::pair<std::uint64_t, std::uint64_t> ReserveNumbers(std::uint64_t count) = 0;
+  // SceneBuilder::UpperBoundOfObjects of `data` (inside `file`); a host may remember it.
+  virtual std::uint64_t BoundOfObjects(const nlohmann::json& data,
+                                       const std::shared_ptr<const nlohmann::json>& file,
+                                       int depth);
 
  protected:
   ~BuildHost() = default;
