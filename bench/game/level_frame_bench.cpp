@@ -69,8 +69,12 @@ void Frames(benchmark::State& state, bool load) {
   state.counters["bytes_per_frame"] = static_cast<double>(after.bytes - before.bytes) / n;
 }
 
-void BM_LevelFrame(benchmark::State& state) { Frames(state, true); }
-void BM_EmptyFrame(benchmark::State& state) { Frames(state, false); }
+void BM_LevelFrame(benchmark::State& state) {
+  Frames(state, true);
+}
+void BM_EmptyFrame(benchmark::State& state) {
+  Frames(state, false);
+}
 
 // A fixed number of frames: the level runs for 10 simulated seconds, never into its end.
 BENCHMARK(BM_LevelFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
