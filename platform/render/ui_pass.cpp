@@ -1,4 +1,5 @@
 #include "platform/render/ui_pass.h"
+#include "platform/render/draw_stats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,6 +267,7 @@ void UiPass::Draw(const Engine& engine, glm::ivec2 size) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                vertices_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  CountDraw(static_cast<std::int64_t>(vertices_.size() / 3));
   glBindVertexArray(0);
   glDisable(GL_BLEND);
 }

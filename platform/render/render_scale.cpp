@@ -1,0 +1,78 @@
+#include "platform/render/render_scale.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace hd {
+
+std::optional<RenderScale> ParseRenderScale(std::string_view text, std::string* error) {
+  if (text == "auto") return RenderScale{.automatic = true};
+  float v = 0.0f;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(v)) {
+    if (error) {
+      // Appended piece by piece: GCC 12 warns falsely on a chain of + here.
+      error->assign("'");
+      error->append(text);
+      error->append("' is not \"auto\" or a number");
+    }
+    return std::nullopt;
+  }
+  if (v < kMinRenderScale || v > kMaxRenderScale) {
+    if (error) *error = std::string(text) + " is outside 0.5 to 1.0";
+    return std::nullopt;
+  }
+  return RenderScale{.automatic = false, .fixed = v};
+}
+
+std::string RenderScaleName(const RenderScale& s) {
+  if (s.automatic) return "auto";
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(s.fixed));
+  return text;
+}
+
+AutoRenderScale::AutoRenderScale(double budget) : budget_(budget) {}
+
+void AutoRenderScale::Move(int delta) {
+  step_ = std::clamp(step_ + delta, 0, static_cast<int>(kSteps.size()) - 1);
+  calm_ = 0;
+  filled_ = 0;
+}
+
+float AutoRenderScale::Note(double frame_seconds) {
+  if (!(frame_seconds > 0.0) || frame_seconds > kGap) return scale();
+  window_[static_cast<std::size_t>(filled_++)] = frame_seconds;
+  if (filled_ < kWindow) return scale();
+  filled_ = 0;
+  std::array<double, kWindow> sorted = window_;
+  std::nth_element(sorted.begin(), sorted.begin() + kWindow / 2, sorted.end());
+  const double typical = sorted[kWindow / 2];
+
+  if (typical > budget_ * kRunsLong) {
+    if (trying_) try_after_ = std::min(try_after_ * 2, kLongestTryAfter);
+    trying_ = false;
+    Move(-1);
+    return scale();
+  }
+  if (trying_) {  // the try held: the display was hiding room
+    trying_ = false;
+    try_after_ = kFirstTryAfter;
+  }
+  calm_ += kWindow;
+  const auto next = static_cast<std::size_t>(step_ + 1);
+  if (next >= kSteps.size()) return scale();
+  const double grow = kSteps[next] / scale();
+  if (typical * grow * grow < budget_ * kRoomLeft) {
+    Move(+1);
+  } else if (calm_ >= try_after_) {
+    Move(+1);
+    trying_ = true;
+  }
+  return scale();
+}
+
+}  // namespace hd
