@@ -14,10 +14,11 @@ std::optional<RenderScale> ParseRenderScale(std::string_view text, std::string* 
   const auto [ptr, ec] = std::from_chars(text.data(), end, v);
   if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(v)) {
     if (error) {
-      // Appended piece by piece: GCC 12 warns falsely on a chain of + here.
-      error->assign("'");
-      error->append(text);
-      error->append("' is not \"auto\" or a number");
+      // Built apart and moved in: GCC 12 warns falsely on writing these into *error.
+      std::string message(1, '\'');
+      message.append(text);
+      message.append("' is not \"auto\" or a number");
+      error->swap(message);
     }
     return std::nullopt;
   }

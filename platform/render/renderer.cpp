@@ -79,12 +79,19 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, float dt) {
   GLint out = 0;
   if (scene_size != size && size.x > 0 && size.y > 0) {
     // Drawn below the window's resolution into a target of its own, as smooth at the edges
-    // as the window itself.
+    // as the window itself. The interface goes into a full-resolution layer of its own,
+    // drawn again only when it changes, and both reach the window in one pass.
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &out);
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
-    scaled = m.scaled.Bind(scene_size, samples);
-    if (!scaled) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
+    const bool changed = m.ui.LayChanged(engine, size);
+    scaled = m.scaled.BindLayer(size, changed);
+    if (scaled && changed) m.ui.Submit(size);
+    scaled = scaled && m.scaled.Bind(scene_size, samples);
+    if (!scaled) {
+      m.ui.Forget();
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
+    }
   }
   if (!scaled) m.scale = 1.0f;
   m.scene.Draw(m.list, scaled ? scene_size : size, dt);
@@ -93,7 +100,7 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, float dt) {
     CollectDebugDraw(engine, m.debug);
     m.lines.Draw(engine, m.debug, size);
   }
-  m.ui.Draw(engine, size);
+  if (!scaled) m.ui.Draw(engine, size);
   m.stats = CurrentDrawStats();
 }
 

@@ -16,27 +16,46 @@ void main() {
 }
 )";
 
+// The scene filtered up; the interface pixel for pixel, premultiplied.
 const char* const kStretchFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 uniform sampler2D uScene;
+uniform sampler2D uLayer;
 out vec4 fragColor;
 void main() {
-  fragColor = vec4(texture(uScene, vUv).rgb, 1.0);
+  vec3 scene = texture(uScene, vUv).rgb;
+  vec4 ui = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0);
+  fragColor = vec4(ui.rgb + scene * (1.0 - ui.a), 1.0);
 }
 )";
+
+GLuint ColourTexture(glm::ivec2 size, GLint filter) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return t;
+}
 }  // namespace
 
 bool ScaledScene::Init(std::string* error) {
   program_ = gl::BuildProgram(kStretchVertex, kStretchFragment, "scaled scene", error);
   if (!program_) return false;
   u_scene_ = glGetUniformLocation(program_, "uScene");
+  u_layer_ = glGetUniformLocation(program_, "uLayer");
   glGenVertexArrays(1, &vao_);
   return true;
 }
 
 void ScaledScene::Release() {
   FreeTarget();
+  FreeLayer();
   glDeleteVertexArrays(1, &vao_);
   glDeleteProgram(program_);
   vao_ = program_ = 0;
@@ -61,14 +80,7 @@ bool ScaledScene::Bind(glm::ivec2 size, int samples) {
     return true;
   }
   FreeTarget();
-  glGenTextures(1, &texture_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  texture_ = ColourTexture(size, GL_LINEAR);
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
@@ -103,6 +115,36 @@ bool ScaledScene::Bind(glm::ivec2 size, int samples) {
   return true;
 }
 
+void ScaledScene::FreeLayer() {
+  if (layer_fbo_) glDeleteFramebuffers(1, &layer_fbo_);
+  if (layer_) glDeleteTextures(1, &layer_);
+  layer_fbo_ = layer_ = 0;
+  layer_size_ = glm::ivec2(0);
+}
+
+bool ScaledScene::BindLayer(glm::ivec2 size, bool clear) {
+  if (size != layer_size_) {
+    FreeLayer();
+    layer_ = ColourTexture(size, GL_NEAREST);
+    glGenFramebuffers(1, &layer_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      FreeLayer();
+      return false;
+    }
+    layer_size_ = size;
+    clear = true;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo_);
+  if (clear) {
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  return true;
+}
+
 void ScaledScene::Present(GLuint framebuffer, glm::ivec2 out) {
   if (samples_ > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
@@ -120,10 +162,15 @@ void ScaledScene::Present(GLuint framebuffer, glm::ivec2 out) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glUniform1i(u_scene_, 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, layer_);
+  glUniform1i(u_layer_, 1);
   glBindVertexArray(vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   CountDraw(1);
   glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace hd
