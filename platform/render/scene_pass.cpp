@@ -153,7 +153,7 @@ void ScenePass::Sort(const RenderSettings& rs, const View& view, const MeshProgr
       const Bounds shade = ShadowBounds(box, flatten);
       if (NearestDistance(shade, cam_pos) <= view.cull && BoxInView(view.planes, shade)) {
         BatchKey key = shadow_key;
-        key.mesh = mesh;
+        key.mesh = SceneMeshes::kShadowMeshes + static_cast<int>(r->mesh);
         shadow_batches_.Add(key, flatten * model, identity);
       }
     }
