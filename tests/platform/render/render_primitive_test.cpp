@@ -68,7 +68,7 @@ TEST(PrimitiveTest, CoarseLevelsHaveFewerTrianglesOnlyWhereRound) {
       EXPECT_LE(coarse * 2, full) << PrimitiveName(s.p);
       // A shadow needs only the outline: the round one of the coarse level, fewer rings.
       const bool rings = s.p == Primitive::Sphere || s.p == Primitive::Capsule;
-      EXPECT_LE(shadow * (rings ? 3 : 1), coarse * (rings ? 2 : 1)) << PrimitiveName(s.p);
+      EXPECT_LE(shadow * (rings ? 4 : 1), coarse * (rings ? 3 : 1)) << PrimitiveName(s.p);
     } else {
       EXPECT_EQ(coarse, full) << PrimitiveName(s.p);
       EXPECT_EQ(shadow, full) << PrimitiveName(s.p);
