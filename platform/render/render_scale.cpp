@@ -1,7 +1,8 @@
 #include "platform/render/render_scale.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 
@@ -9,10 +10,14 @@ namespace hd {
 
 std::optional<RenderScale> ParseRenderScale(std::string_view text, std::string* error) {
   if (text == "auto") return RenderScale{.automatic = true};
-  float v = 0.0f;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(v)) {
+  // strtod, not from_chars: the browser's C++ library parses no floats with the latter.
+  const std::string copy(text);
+  char* end = nullptr;
+  const double parsed = std::strtod(copy.c_str(), &end);
+  const auto v = static_cast<float>(parsed);
+  const bool plain = !copy.empty() && (std::isdigit(static_cast<unsigned char>(copy[0])) ||
+                                       copy[0] == '-' || copy[0] == '.');
+  if (!plain || end != copy.c_str() + copy.size() || !std::isfinite(parsed)) {
     if (error) {
       // Built apart and moved in: GCC 12 warns falsely on writing these into *error.
       std::string message(1, '\'');
