@@ -8,6 +8,7 @@
 #include "game/camera_shake.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
+#include "game/skin_table.h"
 #include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
@@ -188,7 +189,10 @@ void GameManager::Unlock() {
   ProfileStore& p = engine().profile();
   const std::int32_t k = p.AddInt(key::Black, 1);
   p.SetInt(key::CacheUnlocked(k), 1);
-  if (WeaponCaches* caches = WeaponCaches::inst.Get(); caches && finalbull_img) {
+  glm::vec4 colour;
+  if (const SkinTable* table = SkinTable::inst.Get(); table && table->ColourOf(k, colour)) {
+    if (finalbull_img) finalbull_img->SetColor(colour);
+  } else if (WeaponCaches* caches = WeaponCaches::inst.Get(); caches && finalbull_img) {
     if (k >= 0 && k < static_cast<std::int32_t>(caches->unlockbtnImg.size()) &&
         caches->unlockbtnImg[static_cast<std::size_t>(k)])
       finalbull_img->SetColor(caches->unlockbtnImg[static_cast<std::size_t>(k)]->color());
