@@ -62,6 +62,8 @@ void GameManager::lvlcomplete_fail() {
 
   const Level* level = CurrentLevel();
   const bool fight = level && level->end_onfight;
+  const Fighter* fighter = fight_instance.Get();
+  lost_in_fight_ = fight && fighter && fighter->stopped();
   Animator* anim = BullControl::Anim();
   if (fight && Won()) {
     // A fight won on power: the win effects came with the beating tap, if any.
@@ -112,6 +114,7 @@ Sequence GameManager::Panaldelay() {
   const std::string caption = "Level " + std::to_string(p.GetInt(key::LevelText));
   if (Won()) {
     ui::Show(complete_ui, true);
+    ui::SetLabel(endcointxt, "+" + std::to_string(kCoinPerWin));
     cashanim();
     ui::SetLabel(completelvltext, caption);
     temp_imgPos = p.GetInt(key::BullImg);
@@ -119,6 +122,8 @@ Sequence GameManager::Panaldelay() {
     if (!(level && level->end_onfight)) completelevel = true;
   } else {
     ui::SetLabel(faillvltext, caption);
+    const std::string& hint = lost_in_fight_ ? fighthint : crashhint;
+    if (!hint.empty()) ui::SetLabel(failhinttxt, hint);
     ui::Show(over_ui, true);
     overlevel = true;
     StartSequence(ShowAdWhenReady());
