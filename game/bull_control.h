@@ -43,8 +43,8 @@ class BullControl : public Behaviour {
   bool CheckBarrier_finish = false;
   std::int32_t collectcash = 0;
   Ref<MeshRenderer> bullmesh;
-  std::vector<Ref<MeshRenderer>>
-      coat;  // the rest of the hide (head, ears, legs): worn with the body
+  // The rest of the hide (head, ears, legs): it wears the body's skin.
+  std::vector<Ref<MeshRenderer>> coat;
   glm::vec4 _hitcolor{1.0f, 0.2f, 0.2f, 1.0f};
   glm::vec4 _pickcolor{0.3f, 1.0f, 0.4f, 1.0f};
   Ref<ParticleSystem> hitparticle;
