@@ -89,5 +89,20 @@ TEST_F(SkinsTest, AStoredSkinKeepsTheColourThePlayerBought) {
   }
 }
 
+// The coin shop's random unlock selects what it picked, and the bull on screen wears it then.
+TEST_F(SkinsTest, ARandomUnlockDressesTheBullInItsPick) {
+  profile().SetInt(key::Coin, 400);
+  LoadGame();
+  ASSERT_TRUE(At("Canvas/Main/Shop")->GetComponent<Button>()->Press());
+  engine().RunFrames(2);
+  ASSERT_TRUE(At("Canvas/Shop/ShopBody/Skins/Unlock")->GetComponent<Button>()->Press());
+  engine().RunFrames(60 * 3);
+  const int item = profile().GetInt(key::Item);
+  ASSERT_GT(item, 0) << "a locked skin was picked";
+  EXPECT_EQ(profile().GetInt(key::SkinPurchased(item)), 1);
+  EXPECT_EQ(Worn("Bull/Body"), SkinTable::inst->MaterialOf(item)->color());
+  EXPECT_EQ(Worn("Bull/LegBL"), Worn("Bull/Body"));
+}
+
 }  // namespace
 }  // namespace hd::game
