@@ -13,6 +13,7 @@
 #include "game/fighter.h"
 #include "game/level_manager.h"
 #include "game/shop.h"
+#include "game/skin_table.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_builder.h"
@@ -115,6 +116,32 @@ void CheckFinish(Engine& engine, const game::LevelManager& lm, bool fight,
   engine.Destroy(copy);
 }
 
+// Every slot of both shops needs an entry of the skin table with a material: the entry's
+// index is what a bought slot stores.
+void CheckSkins(Engine& engine, std::vector<std::string>& out) {
+  std::size_t slots =
+      std::max<std::size_t>(game::Shop::kLastSelectable + 1, game::WeaponCaches::kSlots);
+  if (auto* shop = engine.FindBehaviour<game::Shop>())
+    slots = std::max(slots, shop->Blackbtn.size());
+  const auto* table = engine.FindBehaviour<game::SkinTable>();
+  if (!table) {
+    out.push_back("game scene: no SkinTable for the bull's looks and the shops' tiles");
+    return;
+  }
+  const std::string where = "game scene: " + PathOf(table->gameObject()) + ": ";
+  if (table->skins.size() < slots)
+    out.push_back(where + "the SkinTable has " + std::to_string(table->skins.size()) +
+                  " skins for " + std::to_string(slots) + " shop slots");
+  for (std::size_t i = 0; i < table->skins.size(); ++i) {
+    const game::Skin& skin = table->skins[i];
+    const std::string entry = where + "skins/" + std::to_string(i) + " (" + skin.name + ")";
+    if (!skin.material) out.push_back(entry + ": material is not set");
+    if (skin.cashPrice < game::Skin::kNotForCash)
+      out.push_back(entry + ": cashPrice " + std::to_string(skin.cashPrice) +
+                    " is neither a price nor -1 (not sold for cash)");
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> CheckLevels(Engine& engine) {
@@ -180,15 +207,7 @@ std::vector<std::string> CheckLevels(Engine& engine) {
   }
   CheckFinish(engine, *lm, false, out);
   CheckFinish(engine, *lm, true, out);
-  if (bull) {
-    std::size_t skins = game::Shop::kLastSelectable + 1;
-    if (auto* shop = engine.FindBehaviour<game::Shop>())
-      skins = std::max(skins, shop->Blackbtn.size());
-    if (bull->bull_mat.size() < skins)
-      out.push_back("game scene: " + PathOf(bull->gameObject()) + ": bull_mat has " +
-                    std::to_string(bull->bull_mat.size()) + " materials for " +
-                    std::to_string(skins) + " selectable skins");
-  }
+  if (bull) CheckSkins(engine, out);
   return out;
 }
 

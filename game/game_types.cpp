@@ -14,6 +14,7 @@
 #include "game/level_manager.h"
 #include "game/props_force.h"
 #include "game/shop.h"
+#include "game/skin_table.h"
 #include "game/outline_blink.h"
 #include "game/start_scene.h"
 #include "game/ui_close.h"
@@ -42,6 +43,7 @@ void RegisterGameTypes() {
   r.Register<Destroy_particle>("Destroy_particle");
   r.Register<Enemy>("Enemy");
   r.Register<Shop>("Shop");
+  r.Register<SkinTable>("SkinTable");
   // The bull and its finishes.
   r.Register<OutlineBlink>("OutlineBlink");
 }

@@ -77,6 +77,33 @@ TEST_F(LevelsAndBot, AFighterStrengthThatCannotFightFailsTheCheck) {
   }
 }
 
+// The skin table names each shop slot's look: an entry without a material, a price that is
+// neither a price nor "not for cash", or too few entries for the shops' slots are refused.
+TEST_F(LevelsAndBot, ASkinTableTheShopsCannotUseFailsTheCheck) {
+  const fs::path file = assets / "templates" / "skins.json";
+  const nlohmann::json shipped = nlohmann::json::parse(std::ifstream(file));
+  struct Case {
+    void (*spoil)(nlohmann::json& skins);
+    const char* says;
+  };
+  const Case cases[] = {
+      {[](nlohmann::json& s) { s[2].erase("material"); },
+       "Skins: skins/2 (White): material is not set"},
+      {[](nlohmann::json& s) { s[4]["cashPrice"] = -5; },
+       "Skins: skins/4 (Yellow): cashPrice -5 is neither"},
+      {[](nlohmann::json& s) { s.erase(s.begin() + 6, s.end()); },
+       "Skins: the SkinTable has 6 skins for 9 shop slots"},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json table = shipped;
+    c.spoil(table["components"][0]["skins"]);
+    std::ofstream(file) << table.dump(1);
+    EXPECT_EQ(Run({"--check-levels"}), 2) << c.says;
+    const std::string report = out.str() + err.str();
+    EXPECT_NE(report.find(c.says), std::string::npos) << report;
+  }
+}
+
 TEST_F(LevelsAndBot, TheSameSeedPlaysTheSameLevel) {
   ASSERT_EQ(Run({"--headless", "--autoplay", "--levels", "1", "--seed", "7"}, "a.db"), 0)
       << err.str();
