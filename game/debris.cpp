@@ -20,12 +20,10 @@ bool Debris::InBottomBand() const {
 }
 
 void Debris::OnPhysicsStep(float dt) {
-  if (clearing()) return;
+  if (clearing() || !knocked_) return;
   const RigidBody* body = gameObject().GetComponent<RigidBody>();
   if (!body) return;
   const float speed = glm::length(body->velocity());
-  if (speed > kKnockedSpeed) knocked_ = true;
-  if (!knocked_) return;
   still_ = speed < kRestSpeed ? still_ + dt : 0.0f;
   if (still_ >= kRestTime && InBottomBand()) {
     clearing_ = kShrinkTime;

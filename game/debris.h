@@ -12,10 +12,17 @@ class Debris : public Behaviour {
   void OnPhysicsStep(float dt) override;
   void OnFrame(float dt) override;
 
+  // The bull has sent it flying. Until then it stays whatever moves it (settling on the road
+  // at the start, a neighbour's knock).
+  void Knock() {
+    knocked_ = true;
+    still_ = 0.0f;
+  }
+
+  bool knocked() const { return knocked_; }
   // True while it shrinks towards its removal.
   bool clearing() const { return clearing_ > 0.0f; }
 
-  static constexpr float kKnockedSpeed = 1.0f;  // faster than this once: it has been knocked
   static constexpr float kRestSpeed = 0.3f;     // slower than this: it is still
   static constexpr float kRestTime = 0.2f;      // still this long: it has come to rest
   static constexpr float kLowestFifth = -0.6f;  // view height (-1 bottom, 1 top) of the band
