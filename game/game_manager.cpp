@@ -20,7 +20,7 @@ constexpr std::int32_t kRatePromptLevel = 3;
 // Fighter power one tap of the contest takes.
 constexpr float kTapBlow = 5.0f;
 // Seconds from the beating tap to the win, while the fighter falls.
-constexpr float kFighterFall = 0.5f;
+constexpr float kFighterFall = Fighter::kFallTime;
 
 }  // namespace
 
@@ -173,6 +173,7 @@ void GameManager::TapTap() {
       anim->SetBool(anim::Fight, false);
       anim->SetBool(anim::IdleOnlast, true);
     }
+    fighter->KnockDown();
     Schedule("Mananimdelay", kFighterFall);
     if (BullControl* bull = BullControl::inst.Get()) ui::ShowParent(bull->fighting_bar, false);
     ui::ShowParent(fighter->_Hslider, false);

@@ -6,6 +6,7 @@
 #include "game/bull_control.h"
 #include "game/camera_follow.h"
 #include "game/camera_shake.h"
+#include "game/debris.h"
 #include "game/destroy_particle.h"
 #include "game/enemy.h"
 #include "game/fence_detection.h"
@@ -40,6 +41,7 @@ void RegisterGameTypes() {
   r.Register<Box>("Box");
   r.Register<Fencedetection>("Fencedetection");
   r.Register<Propsforce>("Propsforce");
+  r.Register<Debris>("Debris");
   r.Register<Destroy_particle>("Destroy_particle");
   r.Register<Enemy>("Enemy");
   r.Register<Shop>("Shop");

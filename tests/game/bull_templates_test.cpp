@@ -88,7 +88,7 @@ TEST_F(BullTest, TheLevelSetUpFindsTheFighterInThePlacedFightFinish) {
   engine().Step();
   Fighter* f = GameManager::Inst->fight_instance.Get();
   ASSERT_NE(f, nullptr);
-  EXPECT_FALSE(f->gameObject().activeSelf());
+  EXPECT_TRUE(f->gameObject().activeSelf()) << "he stands in the ring, seen from the run";
   EXPECT_TRUE(f->targetpos);
   EXPECT_TRUE(f->_Hslider);
   EXPECT_GT(f->manpower, 1.0f);

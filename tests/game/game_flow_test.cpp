@@ -247,6 +247,7 @@ TEST_F(FlowTest, TheFightWinEffectsCome05SecondsAfterTheBeatingTap) {
     EXPECT_FALSE(shake->enabled()) << "the level has not ended yet";
     engine().Step();
   }
+  EXPECT_TRUE(Man()->knockedDown()) << "he falls from the beating tap on";
   EXPECT_NEAR(engine().time() - tapped, 0.5, 1.0 / 60 + 1e-9);
   EXPECT_FALSE(capsule->enabled());
   EXPECT_TRUE(Shown("MainCamera/WinEffect"));
