@@ -2,7 +2,8 @@
 // visit the service worker serves the whole game with the network off.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch, phone } from './lib/browser.mjs';
@@ -78,8 +79,6 @@ test('after the first visit a reload with the network off still draws the menu a
 
 test('a new build replaces the cached copy, and the old one is deleted', async () => {
   // A copy of the build served from its own folder, rebuilt in place with a new version.
-  const { cpSync, mkdtempSync, rmSync, writeFileSync } = await import('node:fs');
-  const { tmpdir } = await import('node:os');
   const copy = mkdtempSync(join(tmpdir(), 'horndash-web-'));
   cpSync(site, copy, { recursive: true, filter: (src) => !src.includes('/cmake') });
   const local = await serve(copy);
@@ -103,11 +102,22 @@ test('a new build replaces the cached copy, and the old one is deleted', async (
     const worker = readFileSync(join(copy, 'sw.js'), 'utf8')
       .replace(/var VERSION = '[0-9a-f]+'/, "var VERSION = '0123456789abcdef'");
     writeFileSync(join(copy, 'sw.js'), worker);
-    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
-    await page.waitForFunction(async () => {
-      const names = (await caches.keys()).filter((n) => n.startsWith('horndash-'));
-      return names.length === 1 && names[0] === 'horndash-0123456789abcdef';
-    }, null, { timeout: kWaitMs, polling: 200 });
+    // The browser looks for a new worker on each navigation; the page itself still comes
+    // from the old copy this once.
+    await page.reload();
+    assert.equal(await page.title(), 'Horn Dash', 'the cached page until the new copy takes over');
+    const t0 = Date.now();
+    for (let names = first; names.join() !== 'horndash-0123456789abcdef';) {
+      assert.ok(Date.now() - t0 < 5 * kWaitMs, `the old copy stays: ${names}`);
+      await page.waitForTimeout(200);
+      names = await page.evaluate(async () => {
+        const active = (await navigator.serviceWorker.getRegistration())?.active?.state;
+        const names = (await caches.keys()).filter((n) => n.startsWith('horndash-'));
+        return active === 'activated' ? names : [];
+      });
+    }
+    // (Headless Chromium here takes about a minute to fetch the new worker's script.)
+    console.log(`the new copy took over after ${Date.now() - t0} ms`);
     await page.reload();
     assert.equal(await page.title(), 'Horn Dash!', 'the new page is served');
     assert.ok((await poll(page, findPlay)).value, 'the new build plays');
