@@ -52,7 +52,8 @@ test('after the first visit a reload with the network off still draws the menu a
   assert.ok((await poll(page, findPlay)).value, 'no menu on the first visit');
   // The worker has cached the files once it is active.
   const version = await page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
+    await Promise.race([navigator.serviceWorker.ready,
+        new Promise((_, fail) => setTimeout(() => fail(new Error('no service worker')), 20000))]);
     const names = await caches.keys();
     return names.filter((n) => n.startsWith('horndash-'));
   });

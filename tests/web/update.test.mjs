@@ -35,7 +35,8 @@ test('a new build replaces the cached copy, and the old one is deleted', async (
     await page.goto(local.url);
     assert.ok((await poll(page, findPlay)).value);
     const cached = () => page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
+      await Promise.race([navigator.serviceWorker.ready,
+        new Promise((_, fail) => setTimeout(() => fail(new Error('no service worker')), 20000))]);
       return (await caches.keys()).filter((n) => n.startsWith('horndash-'));
     });
     const first = await cached();
