@@ -78,7 +78,7 @@ struct WebGame {
   std::unique_ptr<ProfileStore> profile;
   PhysicsWorld physics;
   Engine engine;
-  WebVibrator vibrator;                  // outlives the hub
+  WebVibrator vibrator;                 // outlives the hub
   LevelEndWatch* level_ends = nullptr;  // owned by the hub
   std::unique_ptr<ServiceHub> hub;
   FrameLoop* loop = nullptr;  // the page's

@@ -93,8 +93,8 @@ bool WebGlWindow::Open(std::string* error) {
   // The window's size is the drawing buffer's (no SDL high-DPI scaling, which would take
   // the full device pixel ratio); the page's style keeps the canvas on the viewport.
   const glm::ivec2 size = DrawingSize(CanvasCssSize());
-  window_ = SDL_CreateWindow("Horn Dash", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             size.x, size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow("Horn Dash", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
+                             size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
   if (!window_) {
     if (error) *error = std::string("cannot open the canvas: ") + SDL_GetError();
     return false;
