@@ -41,7 +41,7 @@ async function playing(page) {
 }
 
 // Two tabs in one browser profile; the second is refused until the first goes.
-async function secondTab(chromium, url, how, shot) {
+async function secondTab(chromium, url, how) {
   const context = await chromium.newContext(phone);
   const first = await context.newPage();
   const firstErrors = collectErrors(first);
@@ -78,6 +78,7 @@ async function secondTab(chromium, url, how, shot) {
     { timeout: kWaitMs });
   assert.match(await busyText(second), /other tab has closed/);
   assert.ok(await second.isVisible('#busy-play'), 'a "Play here" button');
+  writeFileSync(join(shots, `second-tab-freed-${how}.png`), await second.screenshot());
   await second.reload();
   assert.ok(await playing(second), `${how}: the second tab cannot play after the first went`);
   assert.equal(await busyText(second), '');
@@ -86,7 +87,7 @@ async function secondTab(chromium, url, how, shot) {
 }
 
 test('a second tab shows the in-use screen until the first goes (Web Locks)', async () => {
-  await secondTab(browser, server.url, 'locks', 'locks');
+  await secondTab(browser, server.url, 'locks');
 });
 
 test('on a plain-http LAN address the game plays, without a worker, and checks tabs by broadcast', async () => {

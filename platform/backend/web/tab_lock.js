@@ -15,7 +15,10 @@
     box.hidden = false;
     document.getElementById('busy-text').textContent = free
       ? 'The other tab has closed.'
-      : 'Horn Dash is already open in another tab. Close it to play here.';
+      : 'Horn Dash is already open in another tab.';
+    document.getElementById('busy-hint').textContent = free
+      ? 'Your progress is saved and ready here.'
+      : 'Close it to play here: one tab at a time keeps your progress safe.';
     document.getElementById('busy-play').hidden = !free;
   }
   function own() {
