@@ -74,6 +74,8 @@
         else if (tab.state === 'asking' && m.id < id) yielded = true;
       } else if (m.type === 'owned') {
         if (tab.state === 'asking') refuse();
+        // Back from the browser's page cache while another tab took over: let that one play.
+        else if (tab.state === 'owner') location.reload();
       } else if (m.type === 'gone') {
         // Another tab may ask first: asking again from a fresh page settles it.
         if (tab.state === 'refused') free(function () { location.reload(); });
@@ -81,6 +83,9 @@
     };
     window.addEventListener('pagehide', function () {
       if (tab.state === 'owner') channel.postMessage({ type: 'gone' });
+    });
+    window.addEventListener('pageshow', function (event) {
+      if (event.persisted && tab.state === 'owner') channel.postMessage({ type: 'ask', id: id });
     });
     channel.postMessage({ type: 'ask', id: id });
     setTimeout(function () {
