@@ -21,7 +21,9 @@
 #include "platform/audio/clip_library.h"
 #include "platform/backend/openal/openal_output.h"
 #include "platform/backend/web/data_folder.h"
+#include "platform/backend/web/web_haptics.h"
 #include "platform/backend/web/web_loop.h"
+#include "platform/backend/web/web_url_opener.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -76,6 +78,7 @@ struct WebGame {
   std::unique_ptr<ProfileStore> profile;
   PhysicsWorld physics;
   Engine engine;
+  WebVibrator vibrator;                 // outlives the hub
   LevelEndWatch* level_ends = nullptr;  // owned by the hub
   std::unique_ptr<ServiceHub> hub;
   FrameLoop* loop = nullptr;  // the page's
@@ -169,7 +172,9 @@ int Boot(const AppOptions& options) {
   if (!events) events = AnalyticsStore::InMemory();
   auto watch = std::make_unique<LevelEndWatch>(std::move(events));
   game->level_ends = watch.get();
-  game->hub = std::make_unique<ServiceHub>(engine, *settings.settings, std::move(watch));
+  game->hub = std::make_unique<ServiceHub>(
+      engine, *settings.settings, std::move(watch),
+      ServiceHubOptions{.url_opener = WebUrlOpener(), .rumbler = &game->vibrator});
   engine.AddSystem(game->hub.get());
   game::LevelManager::forced_level = options.level;
   if (!options.seed) engine.random().Seed(std::random_device{}());
