@@ -178,6 +178,8 @@ int Boot(const AppOptions& options) {
   engine.AddSystem(game->hub.get());
   game::LevelManager::forced_level = options.level;
   if (!options.seed) engine.random().Seed(std::random_device{}());
+  // The desktop tests check the shipped levels in full; a load here builds only what it shows.
+  engine.SetDeferSwitchedOff(true);
   try {
     engine.LoadSceneNow(0);
   } catch (const SceneError& e) {
