@@ -29,6 +29,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/profile/profile_path.h"
 #include "platform/profile/profile_store.h"
+#include "platform/render/renderer.h"
 #include "platform/services/analytics_store.h"
 #include "platform/services/service_hub.h"
 #include "platform/services/settings.h"
@@ -38,9 +39,8 @@
 namespace hd::app {
 namespace {
 
-// Where the build packages the assets and the interface font.
+// Where the build packages the assets (the interface font among them).
 constexpr const char* kAssets = "/assets";
-constexpr const char* kFont = "/assets/fonts/DejaVuSans-Bold.ttf";
 
 // Tells the page the program is done and how (the tests wait for it).
 void ReportExit(int status) {
@@ -181,7 +181,8 @@ int Boot(const AppOptions& options) {
   }
 
   WebGame* g = game.get();
-  WebFrameOptions frames{.font_path = kFont, .headless = options.headless};
+  WebFrameOptions frames{.font_path = InterfaceFontIn(kAssets).string(),
+                         .headless = options.headless};
   if (options.autoplay || options.frames) {
     frames.before_step = [g, limit = options.frames] {
       if (limit && g->loop->frames() >= *limit) return false;
