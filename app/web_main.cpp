@@ -21,6 +21,7 @@
 #include "platform/audio/clip_library.h"
 #include "platform/backend/openal/openal_output.h"
 #include "platform/backend/web/data_folder.h"
+#include "platform/backend/web/web_frame_bench.h"
 #include "platform/backend/web/web_loop.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -87,7 +88,6 @@ struct WebGame {
 // Flags that need files or a machine the page does not have.
 std::string Unavailable(const AppOptions& o) {
   if (o.screenshot) return "--screenshot";
-  if (o.bench_frames) return "--bench-frames";
   if (o.input_script) return "--input-script";
   if (o.check_levels) return "--check-levels";
   if (o.profile) return "--profile";
@@ -181,6 +181,17 @@ int Boot(const AppOptions& options) {
   }
 
   WebGame* g = game.get();
+  if (options.bench_frames) {
+    std::string error;
+    if (!StartWebFrameBench(
+            engine, static_cast<int>(*options.bench_frames), InterfaceFontIn(kAssets).string(),
+            std::cout, [](int status) { ReportExit(status); }, &error)) {
+      std::cerr << "horndash: " << error << "\n";
+      return 1;
+    }
+    game.release();
+    return 0;
+  }
   WebFrameOptions frames{.font_path = InterfaceFontIn(kAssets).string(),
                          .headless = options.headless};
   if (options.autoplay || options.frames) {
