@@ -42,6 +42,19 @@ function bullColumn(png) {
   return xs[xs.length >> 1] / width;  // a fraction of the width
 }
 
+// A phone's rule for sound, which headless Chromium does not follow: a touch counts as the
+// player's gesture only when the finger lifts, so audio resumed at touchstart (as emscripten's
+// own once-only listener does) stays suspended.
+const phoneAudioRule = () => {
+  let activated = false;
+  for (const type of ['touchend', 'mouseup', 'keydown', 'click'])
+    window.addEventListener(type, () => { activated = true; }, true);
+  const resume = AudioContext.prototype.resume;
+  AudioContext.prototype.resume = function () {
+    return activated ? resume.call(this) : Promise.resolve();
+  };
+};
+
 let server, browser;
 before(async () => {
   assert.ok(existsSync(join(site, 'horndash.wasm')), `no build in ${site}: run scripts/web-build`);
@@ -68,6 +81,7 @@ async function poll(page, check, ms = kWaitMs) {
 
 test('the menu comes up, the first tap starts the sound and the run, a finger steers', async () => {
   const context = await browser.newContext(phone);
+  await context.addInitScript(phoneAudioRule);
   const page = await context.newPage();
   const seen = watch(page);
 
@@ -89,7 +103,8 @@ test('the menu comes up, the first tap starts the sound and the run, a finger st
   const play = menu.value;
   await page.touchscreen.tap((play.left + play.right) / 6, (play.top + play.bottom) / 6);
   await page.waitForFunction(() => Module.audioStates().every((s) => s === 'running'), null,
-    { timeout: kWaitMs });
+    { timeout: kWaitMs }).catch(async () => assert.fail('the sound did not start after the ' +
+      `first tap: ${await page.evaluate(() => Module.audioStates())}`));
   const run = await poll(page, (png) => !findPlay(png) && findKnob(png));
   assert.ok(run.value, 'the tap on PLAY started a run with the slider shown');
 
