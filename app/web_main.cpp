@@ -21,6 +21,7 @@
 #include "platform/audio/clip_library.h"
 #include "platform/backend/openal/openal_output.h"
 #include "platform/backend/web/data_folder.h"
+#include "platform/backend/web/web_frame_bench.h"
 #include "platform/backend/web/web_haptics.h"
 #include "platform/backend/web/web_loop.h"
 #include "platform/backend/web/web_url_opener.h"
@@ -31,6 +32,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/profile/profile_path.h"
 #include "platform/profile/profile_store.h"
+#include "platform/render/renderer.h"
 #include "platform/services/analytics_store.h"
 #include "platform/services/service_hub.h"
 #include "platform/services/settings.h"
@@ -40,9 +42,8 @@
 namespace hd::app {
 namespace {
 
-// Where the build packages the assets and the interface font.
+// Where the build packages the assets (the interface font among them).
 constexpr const char* kAssets = "/assets";
-constexpr const char* kFont = "/assets/fonts/DejaVuSans-Bold.ttf";
 
 // Tells the page the program is done and how (the tests wait for it).
 void ReportExit(int status) {
@@ -90,7 +91,6 @@ struct WebGame {
 // Flags that need files or a machine the page does not have.
 std::string Unavailable(const AppOptions& o) {
   if (o.screenshot) return "--screenshot";
-  if (o.bench_frames) return "--bench-frames";
   if (o.input_script) return "--input-script";
   if (o.check_levels) return "--check-levels";
   if (o.profile) return "--profile";
@@ -188,8 +188,19 @@ int Boot(const AppOptions& options) {
   }
 
   WebGame* g = game.get();
+  if (options.bench_frames) {
+    std::string error;
+    if (!StartWebFrameBench(
+            engine, static_cast<int>(*options.bench_frames), InterfaceFontIn(kAssets).string(),
+            std::cout, [](int status) { ReportExit(status); }, &error)) {
+      std::cerr << "horndash: " << error << "\n";
+      return 1;
+    }
+    game.release();
+    return 0;
+  }
   WebFrameOptions frames{
-      .font_path = kFont,
+      .font_path = InterfaceFontIn(kAssets).string(),
       .headless = options.headless,
       .render_scale = options.render_scale.value_or(settings.settings->render_scale)};
   if (options.autoplay || options.frames) {
