@@ -1,23 +1,12 @@
 // A page that goes in the middle of play, closed or killed, reopens on a consistent profile
 // that holds every level end it had saved.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
-import { launch, phone } from './lib/browser.mjs';
-import { serve } from './lib/server.mjs';
-import { site, watch, waitExit, dumpProfile } from './lib/page_watch.mjs';
+import { phone } from './lib/browser.mjs';
+import { watch, dumpProfile } from './lib/page_watch.mjs';
+import { openSuite } from './lib/suite.mjs';
 
-let server, browser;
-before(async () => {
-  assert.ok(existsSync(join(site, 'horndash.wasm')), `no build in ${site}: run scripts/web-build`);
-  server = await serve(site);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = openSuite();
 
 // When the page goes, counted from the bot's level ends (the bot's levels take about a tenth
 // of a second each here), and how: closed (the page gets its pagehide) or its renderer killed
@@ -43,7 +32,7 @@ function profileAfter(start, ends, count) {
 
 test('a page closed or killed mid-run reopens consistent, with no saved level end lost', async () => {
   // One origin's IndexedDB across all the moments: each round goes on from the last profile.
-  const context = await browser.newContext(phone);
+  const context = await suite.browser.newContext(phone);
   let start = {};
   let durableEnds = 0;
   for (const moment of moments) {
@@ -59,7 +48,7 @@ test('a page closed or killed mid-run reopens consistent, with no saved level en
       savesAtEnd.push(Infinity);
       savesAtEnd[i] = await page.evaluate(() => Module.horndashData.saves).catch(() => Infinity);
     });
-    await page.goto(server.url + '?autoplay&levels=8&seed=1');
+    await page.goto(suite.server.url + '?autoplay&levels=8&seed=1');
     if (moment.ends === 0) {
       await page.waitForFunction(() => window.Module?.horndashData?.loaded);
     } else {
@@ -81,7 +70,7 @@ test('a page closed or killed mid-run reopens consistent, with no saved level en
 
     const durable = savesAtEnd.filter((s) => saves >= s + 2).length;
     durableEnds += durable;
-    const dump = await dumpProfile(context, server.url);
+    const dump = await dumpProfile(context, suite.server.url);
     if (dump.status === 1 && durable === 0 && !start.Cash) {
       // Gone before its first save: there is no profile yet, and it says so.
       assert.ok(dump.errors.some((e) => e.includes('does not exist')), dump.errors.join('; '));

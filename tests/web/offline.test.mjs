@@ -1,28 +1,15 @@
 // Installable and offline: the manifest names the icons the build wrote, and after the first
 // visit the service worker serves the whole game with the network off.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launch, phone } from './lib/browser.mjs';
-import { serve } from './lib/server.mjs';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { phone } from './lib/browser.mjs';
 import { decodePng } from './lib/png.mjs';
 import { collectErrors, findKnob, findPlay, poll, tapBand } from './lib/game.mjs';
+import { openSuite, site } from './lib/suite.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const site = process.env.HORNDASH_WEB_BUILD ?? join(here, '..', '..', 'build-web');
-
-let server, browser;
-before(async () => {
-  assert.ok(existsSync(join(site, 'horndash.wasm')), `no build in ${site}: run scripts/web-build`);
-  server = await serve(site);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = openSuite();
 
 test('the manifest makes a full-screen portrait app with 192 and 512 pixel icons', () => {
   const manifest = JSON.parse(readFileSync(join(site, 'manifest.json'), 'utf8'));
@@ -45,10 +32,10 @@ test('the manifest makes a full-screen portrait app with 192 and 512 pixel icons
 });
 
 test('after the first visit a reload with the network off still draws the menu and plays', async () => {
-  const context = await browser.newContext(phone);
+  const context = await suite.browser.newContext(phone);
   const page = await context.newPage();
   const errors = collectErrors(page);
-  await page.goto(server.url);
+  await page.goto(suite.server.url);
   assert.ok((await poll(page, findPlay)).value, 'no menu on the first visit');
   // The worker has cached the files once it is active.
   const version = await page.evaluate(async () => {
@@ -70,7 +57,7 @@ test('after the first visit a reload with the network off still draws the menu a
   await tapBand(page, menu.value);
   assert.ok((await poll(page, (png) => !findPlay(png) && findKnob(png))).value, 'no run offline');
   // URL flags are the same page: also served offline.
-  await page.goto(server.url + '?seed=1');
+  await page.goto(suite.server.url + '?seed=1');
   assert.ok((await poll(page, findPlay)).value, 'no menu offline with URL flags');
   assert.deepEqual(fromNetwork, [], 'nothing failed to load');
   assert.deepEqual(errors, [], 'no console errors');

@@ -1,31 +1,16 @@
 // The page as a phone's screen: the canvas fills the viewport at the device pixel ratio (at
 // most 2), follows a rotation, the menu fits every portrait shape from 9:16 to 9:21, nothing
 // scrolls, zooms, selects or opens a menu; and a desktop browser still plays by mouse and keys.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launch, phone } from './lib/browser.mjs';
-import { serve } from './lib/server.mjs';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { phone } from './lib/browser.mjs';
 import { decodePng, findBand } from './lib/png.mjs';
 import { collectErrors, findKnob, findPlay, kWaitMs, poll, tapBand } from './lib/game.mjs';
+import { openSuite, shots } from './lib/suite.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const site = process.env.HORNDASH_WEB_BUILD ?? join(here, '..', '..', 'build-web');
-const shots = join(here, 'out');
-
-let server, browser;
-before(async () => {
-  assert.ok(existsSync(join(site, 'horndash.wasm')), `no build in ${site}: run scripts/web-build`);
-  mkdirSync(shots, { recursive: true });
-  server = await serve(site);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = openSuite();
 
 // A landscape window's PLAY is narrower, in the middle; so is the slider's knob.
 const orange = (r, g, b) => r > 200 && g > 100 && g < 180 && b < 90;
@@ -55,11 +40,11 @@ test('the menu fits portrait screens from 9:16 to 9:21 at a capped pixel ratio',
     [360, 740, 1.5, 1.5],  // below the cap: the device's own ratio
   ]) {
     const name = `${width}x${height}@${ratio}`;
-    const context = await browser.newContext({ ...phone, viewport: { width, height },
+    const context = await suite.browser.newContext({ ...phone, viewport: { width, height },
       deviceScaleFactor: ratio });
     const page = await context.newPage();
     const errors = collectErrors(page);
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     const menu = await poll(page, findPlay);
     writeFileSync(join(shots, `menu-${width}x${height}.png`), menu.png);
     const play = menu.value;
@@ -77,9 +62,9 @@ test('the menu fits portrait screens from 9:16 to 9:21 at a capped pixel ratio',
 });
 
 test('the canvas follows a rotation to landscape and back', async () => {
-  const context = await browser.newContext(phone);
+  const context = await suite.browser.newContext(phone);
   const page = await context.newPage();
-  await page.goto(server.url);
+  await page.goto(suite.server.url);
   assert.ok((await poll(page, findPlay)).value);
   await canvasBecomes(page, 780, 1688);
   await page.setViewportSize({ width: 844, height: 390 });
@@ -96,9 +81,9 @@ test('the canvas follows a rotation to landscape and back', async () => {
 });
 
 test('no scroll, zoom, pull-to-refresh, selection or long-press menu', async () => {
-  const context = await browser.newContext(phone);
+  const context = await suite.browser.newContext(phone);
   const page = await context.newPage();
-  await page.goto(server.url);
+  await page.goto(suite.server.url);
   assert.ok((await poll(page, findPlay)).value);
   const page_ = await page.evaluate(() => {
     const style = (el) => getComputedStyle(el);
@@ -122,7 +107,7 @@ test('no scroll, zoom, pull-to-refresh, selection or long-press menu', async () 
   assert.deepEqual(page_.overscroll, ['none', 'none'], 'overscroll-behavior');
   assert.equal(page_.select, 'none');
   // Only Safari knows the long-press callout; Chromium drops the property, so read the page.
-  const html = await (await page.request.get(server.url)).text();
+  const html = await (await page.request.get(suite.server.url)).text();
   assert.match(html, /-webkit-touch-callout: none/);
   assert.equal(page_.overflow, 'hidden');
   assert.equal(page_.menuPrevented, true, 'the long-press menu is prevented');
@@ -137,10 +122,10 @@ test('no scroll, zoom, pull-to-refresh, selection or long-press menu', async () 
 
 test('a desktop browser plays by mouse and by keys', async () => {
   for (const how of ['mouse', 'keys']) {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+    const context = await suite.browser.newContext({ viewport: { width: 1000, height: 700 } });
     const page = await context.newPage();
     const errors = collectErrors(page);
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     const menu = await poll(page, findWidePlay);
     assert.ok(menu.value, `${how}: no PLAY`);
     assert.deepEqual(await canvasSize(page), { width: 1000, height: 700, cssWidth: 1000,

@@ -1,34 +1,19 @@
 // The phone's services from the page: a vibration on a hit while "Vibrate" is on, and the
 // store page opened in a new tab, only for an http or https address.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launch, phone } from './lib/browser.mjs';
-import { serve } from './lib/server.mjs';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { phone } from './lib/browser.mjs';
 import { beforeMain, collectErrors, findBuzz, findKnob, findPlay, findRate, kWaitMs, poll,
   tapBand } from './lib/game.mjs';
+import { openSuite, shots } from './lib/suite.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const site = process.env.HORNDASH_WEB_BUILD ?? join(here, '..', '..', 'build-web');
-const shots = join(here, 'out');
-
-let server, browser;
-before(async () => {
-  assert.ok(existsSync(join(site, 'horndash.wasm')), `no build in ${site}: run scripts/web-build`);
-  mkdirSync(shots, { recursive: true });
-  server = await serve(site);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = openSuite();
 
 // A page whose navigator.vibrate and window.open only count their calls.
 async function stubbedPage() {
-  const context = await browser.newContext(phone);
+  const context = await suite.browser.newContext(phone);
   await context.addInitScript(() => {
     window.vibrations = [];
     window.opened = [];
@@ -61,7 +46,7 @@ test('a hit vibrates the phone while "Vibrate" is on, and not once it is switche
   const { context } = await stubbedPage();
   const page = await context.newPage();
   const errors = collectErrors(page);
-  await page.goto(server.url + '?seed=3');
+  await page.goto(suite.server.url + '?seed=3');
   // A fresh profile has "Vibrate" on.
   const on = await runAndCount(page, { ms: kWaitMs, untilFirst: true });
   assert.ok(on.vibrations.length > 0, 'no vibration within the run');
@@ -70,7 +55,7 @@ test('a hit vibrates the phone while "Vibrate" is on, and not once it is switche
   console.log(`first vibration ${on.after} ms into the run`);
 
   // The menu's BUZZ button turns it off; the profile keeps that across the reload.
-  await page.goto(server.url + '?seed=3');
+  await page.goto(suite.server.url + '?seed=3');
   const menu = await poll(page, (png) => findPlay(png) && findBuzz(png));
   assert.ok(menu.value, 'no BUZZ button on the menu');
   await tapBand(page, findBuzz(menu.png));
@@ -102,7 +87,7 @@ test('RATE opens the store page in a new tab, and only an http or https address'
     }, url);
     const page = await context.newPage();
     const errors = collectErrors(page);
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     if (opens) {
       const menu = await poll(page, (png) => findPlay(png) && findRate(png));
       assert.ok(menu.value, `${url}: no RATE button on the menu`);

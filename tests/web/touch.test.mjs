@@ -1,31 +1,19 @@
 // A player's first moments on a phone: the menu comes up, the first tap starts the sound and
 // the run, and a finger on the slider steers the bull.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { chromiumPath, phone } from './lib/browser.mjs';
-import { serve } from './lib/server.mjs';
-import { decodePng, findBand } from './lib/png.mjs';
-import { site, watch } from './lib/page_watch.mjs';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { phone } from './lib/browser.mjs';
+import { decodePng } from './lib/png.mjs';
+import { findKnob, findPlay, kWaitMs, poll } from './lib/game.mjs';
+import { watch } from './lib/page_watch.mjs';
+import { openSuite, shots } from './lib/suite.mjs';
 
-const shots = join(dirname(fileURLToPath(import.meta.url)), 'out');
 // How fast the menu comes up is the benchmark's figure; this bound only catches a page that
 // hangs or crawls.
 const kMenuBoundMs = 15000;
-const kWaitMs = 20000;
 
-const orange = (r, g, b) => r > 200 && g > 100 && g < 180 && b < 90;
-const findPlay = (png) => findBand(decodePng(png), orange, { x0: 0.1, x1: 0.9, y0: 0.5, fill: 0.5 });
-const white = (r, g, b) => r > 235 && g > 235 && b > 235;
-// The slider's knob, white and centred when a run starts; the road's centre line below it is
-// narrower.
-const findKnob = (png) => {
-  const band = findBand(decodePng(png), white, { x0: 0.45, x1: 0.55, y0: 0.8, fill: 0.8 });
-  return band && band.bottom - band.top > 40 ? band : null;
-};
 // The bull's brown hide, between the road ahead and the slider; its median column.
 const brown = (r, g, b) => r > 90 && r - b > 60 && g < 0.72 * r && b < 130;
 function bullColumn(png) {
@@ -55,38 +43,17 @@ const phoneAudioRule = () => {
   };
 };
 
-let server, browser;
-before(async () => {
-  assert.ok(existsSync(join(site, 'horndash.wasm')), `no build in ${site}: run scripts/web-build`);
-  mkdirSync(shots, { recursive: true });
-  server = await serve(site);
-  // As on a phone, a page's audio waits for the player's first gesture.
-  browser = await chromium.launch({ executablePath: chromiumPath(), headless: true,
-    args: ['--autoplay-policy=user-gesture-required'] });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function poll(page, check, ms = kWaitMs) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const png = await page.screenshot();
-    const value = check(png);
-    if (value || Date.now() > end) return { png, value };
-    await page.waitForTimeout(50);
-  }
-}
+// As on a phone, a page's audio waits for the player's first gesture.
+const suite = openSuite({ args: ['--autoplay-policy=user-gesture-required'] });
 
 test('the menu comes up, the first tap starts the sound and the run, a finger steers', async () => {
-  const context = await browser.newContext(phone);
+  const context = await suite.browser.newContext(phone);
   await context.addInitScript(phoneAudioRule);
   const page = await context.newPage();
   const seen = watch(page);
 
   const start = Date.now();
-  await page.goto(server.url);
+  await page.goto(suite.server.url);
   const menu = await poll(page, findPlay, kMenuBoundMs);
   const menuMs = Date.now() - start;
   console.log(`menu drawn ${menuMs} ms after navigation`);

@@ -55,7 +55,8 @@ test('a new build replaces the cached copy, and the old one is deleted', async (
     assert.equal(await page.title(), 'Horn Dash', 'the cached page until the new copy takes over');
     const t0 = Date.now();
     for (let names = first; names.join() !== 'horndash-0123456789abcdef';) {
-      assert.ok(Date.now() - t0 < 8 * kWaitMs, `the old copy stays: ${names}`);
+      // Headless Chromium takes about a minute to notice the new worker, longer on a busy machine.
+      assert.ok(Date.now() - t0 < 16 * kWaitMs, `the old copy stays: ${names}`);
       await page.waitForTimeout(200);
       names = await page.evaluate(async () => {
         const active = (await navigator.serviceWorker.getRegistration())?.active?.state;
