@@ -119,13 +119,6 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
   Vector3 ChildCenter(int i) const { return center_ + ChildOffset(i, baseLength_ * 0.25f); }
   float ChildHalfAdj() const { return (looseness_ * (baseLength_ * 0.5f)) * 0.5f; }
 
-  // Child i's loose box, from this node's values when the block is regular.
-  Bounds ChildLooseBounds(int i) const {
-    if (!children_->regular) return this->Child(i).GetBounds();
-    const float h = ChildHalfAdj();
-    return Bounds::FromExtents(ChildCenter(i), {h, h, h});
-  }
-
   void SetValues(float baseLengthVal, float minSizeVal, float loosenessVal, Vector3 centerVal) {
     baseLength_ = baseLengthVal;
     looseness_ = loosenessVal;

@@ -200,10 +200,15 @@ void BoundsOctreeNode<T>::FrustumCollectBelow(const ViewVolume& volume,
   for (const OctreeObject& e : objects_) {
     if (volume.Overlaps(e.Bounds)) result.push_back(e.Obj);
   }
-  if (children_) {
-    for (int i = 0; i < 8; ++i) {
-      if (volume.Overlaps(ChildLooseBounds(i))) this->Child(i).FrustumCollectBelow(volume, result);
-    }
+  if (!children_) return;
+  unsigned mask = 0;
+  if (children_->regular) {
+    mask = volume.OverlapsChildren(center_, baseLength_ * 0.25f, ChildHalfAdj());
+  } else {
+    for (int i = 0; i < 8; ++i) mask |= volume.Overlaps(this->Child(i).GetBounds()) ? 1u << i : 0u;
+  }
+  for (unsigned m = PrefetchChildren(mask); m; m &= m - 1) {
+    this->Child(std::countr_zero(m)).FrustumCollectBelow(volume, result);
   }
 }
 

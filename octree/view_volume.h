@@ -42,7 +42,73 @@ class ViewVolume {
     return true;
   }
 
+  // Bit i set when Overlaps would hold for child i of a regular block: the children of the
+  // cube at center with quarter edge quarter, each a cube of half edge h. Each axis has two
+  // spans, one per half, shared by the four children on that side, and every product of a
+  // normal with a span end is made once; each child's dot products are then summed in the
+  // order Dot uses, so the answers are Overlaps' own.
+  unsigned OverlapsChildren(Vector3 center, float quarter, float h) const {
+    if (kind_ == Kind::kEmpty) return 0;
+    Spans s;
+    const float c[3] = {center.x, center.y, center.z};
+    for (int a = 0; a < 3; ++a) {
+      const float centres[2] = {c[a] + -quarter, c[a] + quarter};
+      for (int k = 0; k < 2; ++k) {
+        s.lo[a][k] = centres[k] - h;
+        s.hi[a][k] = centres[k] + h;
+      }
+    }
+    unsigned out = 0;
+    unsigned inside = 0xFFu;
+    float far[8];
+    float near[8];
+    for (const Plane& p : planes_) {
+      ChildDots(p.normal, s, far, near);
+      for (unsigned i = 0; i < 8; ++i) {
+        out |= static_cast<unsigned>(far[i] + p.distance < 0.0f) << i;
+        inside &= ~(static_cast<unsigned>(near[i] + p.distance < 0.0f) << i);
+      }
+    }
+    const unsigned kept = ~out & 0xFFu;
+    if (kind_ == Kind::kUnbounded || (kept & ~inside) == 0) return kept;
+    unsigned separated = 0;
+    for (const Axis& a : axes_) {
+      ChildDots(a.dir, s, far, near);
+      for (unsigned i = 0; i < 8; ++i) {
+        separated |= static_cast<unsigned>((far[i] < a.lo) | (near[i] > a.hi)) << i;
+      }
+    }
+    return kept & (inside | ~separated);
+  }
+
  private:
+  // Per axis (x, y, z) the span of the minus half [0] and the plus half [1].
+  struct Spans {
+    float lo[3][2];
+    float hi[3][2];
+  };
+
+  // For each child of the spans, Dot(n, Far(n, lo, hi)) into far and Dot(n, Far(n, hi, lo))
+  // into near, with the same float operations in the same order.
+  static void ChildDots(Vector3 n, const Spans& s, float far[8], float near[8]) {
+    const float nv[3] = {n.x, n.y, n.z};
+    float fp[3][2];
+    float np[3][2];
+    for (int a = 0; a < 3; ++a) {
+      const bool up = nv[a] >= 0.0f;
+      for (int k = 0; k < 2; ++k) {
+        fp[a][k] = nv[a] * (up ? s.hi[a][k] : s.lo[a][k]);
+        np[a][k] = nv[a] * (up ? s.lo[a][k] : s.hi[a][k]);
+      }
+    }
+    for (unsigned i = 0; i < 8; ++i) {
+      // Bit 0 of a child index is +x, bit 1 is +z, bit 2 is -y.
+      const unsigned kx = i & 1u, ky = (i & 4u) ? 0u : 1u, kz = (i >> 1) & 1u;
+      far[i] = fp[0][kx] + fp[1][ky] + fp[2][kz];
+      near[i] = np[0][kx] + np[1][ky] + np[2][kz];
+    }
+  }
+
   enum class Kind {
     kBounded,    // a finite volume with corners: the separating-axis test applies
     kUnbounded,  // no finite volume: the plane-by-plane answer stands

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -80,6 +83,31 @@ inline std::vector<Ray> MakeRays(Spread spread) {
   for (int i = 0; i < kQueryCount; ++i)
     rays.emplace_back(centres.Next(), Vector3{dir(rng), dir(rng), dir(rng)});
   return rays;
+}
+
+// View volumes of the kind a camera has: apex at a data-like point, a random direction,
+// near 1, far 60, half-angle tan 0.5; the six planes face inward.
+inline std::vector<std::array<octree::Plane, 6>> MakeFrustums(Spread spread, int count) {
+  CentreSource centres(spread, 5151);
+  std::mt19937 rng(53);
+  std::normal_distribution<float> dir(0.0f, 1.0f);
+  std::vector<std::array<octree::Plane, 6>> out;
+  out.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const Vector3 apex = centres.Next();
+    const Vector3 fwd = octree::Normalize({dir(rng), dir(rng), dir(rng)});
+    const Vector3 helper = std::abs(fwd.y) < 0.9f ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
+    const Vector3 right = octree::Normalize(octree::Cross(helper, fwd));
+    const Vector3 up = octree::Cross(fwd, right);
+    const auto side = [&](Vector3 s) {
+      const Vector3 n = octree::Normalize(fwd * 0.5f + s);
+      return octree::Plane{n, -octree::Dot(n, apex)};
+    };
+    out.push_back({octree::Plane{fwd, -octree::Dot(fwd, apex + fwd * 1.0f)},
+                   octree::Plane{fwd * -1.0f, octree::Dot(fwd, apex + fwd * 60.0f)}, side(right),
+                   side(right * -1.0f), side(up), side(up * -1.0f)});
+  }
+  return out;
 }
 
 inline std::vector<Vector3> MakePoints(int count, std::uint32_t seed) {

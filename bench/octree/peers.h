@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "datasets.h"
+#include "tree_params.h"
 #include "octree/octree.h"
 
 namespace hd::bench {
@@ -38,22 +39,6 @@ inline auto PushId(std::vector<int>& out) {
   return boost::iterators::make_function_output_iterator(
       [&out](const auto& v) { out.push_back(v.second); });
 }
-
-// Tree parameters for the benchmarks: smallest node edge and looseness, chosen by sweeping
-// them on these data sets (the README gives the figures for other choices). The root is
-// the world cube of edge 1000.
-#ifndef HD_BENCH_BOX_MIN_NODE
-#define HD_BENCH_BOX_MIN_NODE 8.0f
-#endif
-#ifndef HD_BENCH_BOX_LOOSENESS
-#define HD_BENCH_BOX_LOOSENESS 1.1f
-#endif
-#ifndef HD_BENCH_POINT_MIN_NODE
-#define HD_BENCH_POINT_MIN_NODE 16.0f
-#endif
-constexpr float kBoxMinNode = HD_BENCH_BOX_MIN_NODE;
-constexpr float kBoxLooseness = HD_BENCH_BOX_LOOSENESS;
-constexpr float kPointMinNode = HD_BENCH_POINT_MIN_NODE;
 
 struct BoundsOctreeImpl {
   static std::string Name() { return "octree"; }

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "octree/bounds_octree.h"
+#include "octree/child_layout.h"
 #include "octree/geometry.h"
 #include "test_support.h"
 
@@ -134,6 +138,59 @@ TEST(ViewVolume, UnboundedAndEmptyVolumes) {
   std::array<Plane, 6> empty = testing::BoxPlanes({0, 0, 0}, {1, 1, 1});
   empty[1] = Plane{{-1, 0, 0}, -2};  // x <= -2 against x >= 0
   EXPECT_FALSE(FrustumOverlapsBox(empty, Cube({0, 0, 0}, 100)));
+}
+
+// The eight children of a regular block, tested at once, get exactly the answers each
+// child's own box gets, for volumes of every kind and blocks around, across and inside
+// them, including blocks whose child boxes only touch a face.
+TEST(ViewVolume, ChildrenAtOnceAnswerAsEachChildAlone) {
+  struct Volume {
+    const char* what;
+    std::vector<Plane> planes;
+  };
+  const auto camera = Camera().FrustumPlanes();
+  const auto box = testing::BoxPlanes({-2, -1, 0}, {2, 3, 4});
+  std::array<Plane, 6> empty = box;
+  empty[1] = Plane{{-1, 0, 0}, -3};
+  const Volume volumes[] = {
+      {"camera", {camera.begin(), camera.end()}},
+      {"tilted", {kTilted.begin(), kTilted.end()}},
+      {"box", {box.begin(), box.end()}},
+      {"slab", {Plane{{1, 0, 0}, 0}, Plane{{-1, 0, 0}, 1}}},
+      {"empty", {empty.begin(), empty.end()}},
+  };
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> where(-12.0f, 12.0f);
+  const float edges[] = {0.5f, 2, 4, 16, 40};
+  const float loosenesses[] = {1.0f, 1.1f, 1.25f, 2.0f};
+  for (const Volume& v : volumes) {
+    const ViewVolume volume(v.planes);
+    int mismatches = 0;
+    int hits = 0;
+    for (int n = 0; n < 4000; ++n) {
+      // Half of the blocks on the half-unit grid, where child faces meet the box's planes.
+      Vector3 centre{where(rng), where(rng), where(rng)};
+      if (n % 2 == 0) {
+        centre = {std::round(centre.x * 2) / 2, std::round(centre.y * 2) / 2,
+                  std::round(centre.z * 2) / 2};
+      }
+      const float edge = edges[n % 5];
+      const float looseness = loosenesses[(n / 5) % 4];
+      const float quarter = edge * 0.25f;
+      const float h = (looseness * (edge * 0.5f)) * 0.5f;
+      const unsigned mask = volume.OverlapsChildren(centre, quarter, h);
+      for (int i = 0; i < 8; ++i) {
+        const Bounds child = Bounds::FromExtents(centre + ChildOffset(i, quarter), {h, h, h});
+        const bool alone = volume.Overlaps(child);
+        hits += alone ? 1 : 0;
+        if (alone != (((mask >> i) & 1u) != 0)) ++mismatches;
+      }
+    }
+    EXPECT_EQ(mismatches, 0) << v.what;
+    if (std::string(v.what) != "empty") {
+      EXPECT_GT(hits, 0) << v.what << ": no block reached it";
+    }
+  }
 }
 
 }  // namespace
