@@ -13,7 +13,7 @@ EM_JS(int, hd_web_open_url, (const char* address), {
   if (!state) {
     state = Module.horndashUrlOpener = { pending: "", since: 0, last: "", lastAt: 0 };
     var open = function (u) {
-      // A second tap on the same button while the first one"s tab comes up opens one tab.
+      // A second tap on the same button while the first new tab comes up opens no other.
       var now = Date.now();
       if (u === state.last && now - state.lastAt < 1000) return;
       state.last = u;
