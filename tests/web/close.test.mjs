@@ -18,6 +18,8 @@ const moments = [
   { name: 'closed as a level ends', ends: 1, delayMs: 0, how: 'close' },
   { name: 'closed in the middle of a level', ends: 1, delayMs: 50, how: 'close' },
   { name: 'a few levels on', ends: 4, delayMs: 60, how: 'kill' },
+  // Killed once a level end is surely saved: that one must be there, however busy the machine.
+  { name: 'once a level end is saved', ends: 1, delayMs: 0, how: 'kill', saved: true },
 ];
 
 // The profile after the first `count` level ends, from `start`: each level adds its cash and
@@ -56,8 +58,13 @@ test('a page closed or killed mid-run reopens consistent, with no saved level en
     }
     if (moment.delayMs) await page.waitForTimeout(moment.delayMs);
     if (moment.ends === 0) assert.equal(seen.ends.length, 0, `${moment.name}: too late`);
-    const exited = await page.evaluate(() => Module.horndashExit);
-    assert.equal(exited, undefined, `${moment.name}: the bot was still playing`);
+    if (moment.saved) {
+      await waitFor(() => savesAtEnd.length > 0 && savesAtEnd[0] !== Infinity);
+      await page.waitForFunction((n) => Module.horndashData.saves >= n + 2, savesAtEnd[0]);
+    } else {
+      const exited = await page.evaluate(() => Module.horndashExit);
+      assert.equal(exited, undefined, `${moment.name}: the bot was still playing`);
+    }
     const saves = await page.evaluate(() => Module.horndashData.saves);
     if (moment.how === 'kill') {
       const crashed = new Promise((resolve) => page.once('crash', resolve));
@@ -85,10 +92,14 @@ test('a page closed or killed mid-run reopens consistent, with no saved level en
     const got = { cash: dump.profile.Cash?.value ?? 0, levelText: dump.profile.LevelText?.value ?? 0 };
     // The profile is the one after some level end, never between: at least every level end
     // known saved, at most every one printed.
+    // A won level pays its cash when the panel's count ends and moves on only at NEXT: a page
+    // gone in between holds the cash and the level just won, which the player plays again.
     const matches = [];
     for (let k = durable; k <= seen.ends.length; k++) {
       const want = profileAfter(from, seen.ends, k);
-      if (want.cash === got.cash && want.levelText === got.levelText) matches.push(k);
+      const beforeNext = k > 0 && seen.ends[k - 1].outcome === 'complete';
+      if (want.cash === got.cash && (want.levelText === got.levelText ||
+          (beforeNext && want.levelText - 1 === got.levelText))) matches.push(k);
     }
     assert.ok(matches.length > 0, `${moment.name}: profile ${JSON.stringify(got)} after ` +
       `${seen.ends.length} level ends (${durable} saved) from ${JSON.stringify(from)}: ` +
