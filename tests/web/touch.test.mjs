@@ -86,15 +86,20 @@ test('the menu comes up, the first tap starts the sound and the run, a finger st
   const columnBefore = bullColumn(run.png);
   assert.ok(columnBefore !== null, 'the bull is on screen');
   await touch('touchStart', x);
-  const slide = async (to) => {
+  // Slides the finger to `to` and holds it until the bull's column passes `reached` (the bull
+  // turns over several frames, and a busy machine draws few of them a second).
+  const slide = async (to, reached) => {
     for (const step of [0.25, 0.5, 0.75, 1]) await touch('touchMove', x + (to - x) * step);
     x = to;
-    await page.waitForTimeout(700);
-    return page.screenshot();
+    const { png } = await poll(page, (shot) => {
+      const column = bullColumn(shot);
+      return column !== null && reached(column);
+    });
+    return png;
   };
-  const rightPng = await slide(x + 110);
+  const rightPng = await slide(x + 110, (column) => column > columnBefore + 0.08);
   const right = bullColumn(rightPng);
-  const leftPng = await slide(x - 220);
+  const leftPng = await slide(x - 220, (column) => right !== null && column < right - 0.16);
   const left = bullColumn(leftPng);
   await touch('touchEnd');
   writeFileSync(join(shots, 'steer-right.png'), rightPng);
