@@ -217,9 +217,10 @@ void UiPass::Label(const Text& text, glm::vec4 rect, float scale) {
 
 bool UiPass::LayChanged(const Engine& engine, glm::ivec2 size) {
   Lay(engine, size);
-  const bool same =
-      size == laid_size_ && vertices_.size() == laid_.size() &&
-      std::memcmp(vertices_.data(), laid_.data(), vertices_.size() * sizeof(Vertex)) == 0;
+  // An empty vector's data() may be null, which memcmp must not see.
+  const bool same = size == laid_size_ && vertices_.size() == laid_.size() &&
+                    (vertices_.empty() || std::memcmp(vertices_.data(), laid_.data(),
+                                                      vertices_.size() * sizeof(Vertex)) == 0);
   if (same) return false;
   laid_ = vertices_;
   laid_size_ = size;
