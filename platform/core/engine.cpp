@@ -25,6 +25,7 @@ Engine::~Engine() {
     o->ReleaseRefs();
   }
   objects_.clear();
+  GameObject::StructureChanged();  // nothing kept from this engine's objects may be reused
 }
 
 void Engine::SetProfile(ProfileStore* store) {
