@@ -195,6 +195,14 @@ void Engine::ActivityChanged(Component& c) {
   for (auto* s : systems_) s->ComponentActivityChanged(c);
 }
 
+void Engine::TransformChanged(Transform& t) {
+  for (auto* s : systems_) s->TransformChanged(t);
+}
+
+void Engine::ComponentChanged(Component& c) {
+  for (auto* s : systems_) s->ComponentChanged(c);
+}
+
 void Engine::ActivateComponent(Component& c) {
   GameObject& o = c.gameObject();
   if (!o.hooks_live_) return;
