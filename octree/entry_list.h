@@ -1,16 +1,21 @@
-// The entry list of a node: a pointer and a count, 12 bytes where a vector takes 24. The
-// capacity follows from the count (exact up to 8, then the next power of two), so a leaf's
-// list is never larger than it needs and the node stays small. Order is kept on removal.
+// The entry list of a node: one pointer to a block in the tree's pool that holds the count
+// and exactly that many entries, so a list never takes more than it needs. Order is kept on
+// removal. How the entries lie in the block comes from a layout: AosLayout puts them side
+// by side; the box layout (box_entries.h) gives each of the boxes' six floats an array of
+// its own, so a search tests several boxes at a time.
+//
+// Adding or removing needs the pool the block came from, so the owner frees the list with
+// Clear(pool) before it goes; moving a list only moves the pointer.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <span>
 #include <utility>
+
+#include "octree/detail/pool.h"
 
 namespace hd::octree::detail {
 
@@ -23,74 +28,122 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
-template <typename E>
+// The first bytes of every block: the count.
+constexpr std::size_t kCountBytes = sizeof(std::uint32_t);
+
+constexpr std::size_t AlignUp(std::size_t n, std::size_t a) {
+  return (n + a - 1) / a * a;
+}
+
+// Entries side by side after the count.
+template <typename E, std::size_t A>
+struct AosLayout {
+  static constexpr std::size_t kAlign = A;
+  using Entry = E;
+  using Object = E;
+  using View = std::span<const E>;
+  static constexpr std::size_t kHead = AlignUp(kCountBytes, alignof(E));
+
+  static std::size_t Bytes(std::uint32_t n) { return Pool<kAlign>::Round(kHead + n * sizeof(E)); }
+  static E* At(std::byte* b, std::uint32_t i) {
+    return std::launder(reinterpret_cast<E*>(b + kHead)) + i;
+  }
+  static const E* At(const std::byte* b, std::uint32_t i) {
+    return std::launder(reinterpret_cast<const E*>(b + kHead)) + i;
+  }
+
+  static void Construct(std::byte* b, std::uint32_t, std::uint32_t i, E&& e) {
+    ::new (static_cast<void*>(At(b, i))) E(std::move(e));
+  }
+  static void Move(std::byte* from, std::uint32_t, std::uint32_t i, std::byte* to, std::uint32_t,
+                   std::uint32_t j) {
+    ::new (static_cast<void*>(At(to, j))) E(std::move(*At(from, i)));
+    std::destroy_at(At(from, i));
+  }
+  static void Destroy(std::byte* b, std::uint32_t, std::uint32_t i) { std::destroy_at(At(b, i)); }
+  static auto& Obj(std::byte* b, std::uint32_t, std::uint32_t i) { return At(b, i)->Obj; }
+  static const E& Get(const std::byte* b, std::uint32_t, std::uint32_t i) { return *At(b, i); }
+  static E Take(std::byte* b, std::uint32_t, std::uint32_t i) { return std::move(*At(b, i)); }
+  static View MakeView(const std::byte* b, std::uint32_t n) {
+    if (!b) return {};
+    return {At(b, 0), n};
+  }
+};
+
+template <typename Layout>
 class EntryList {
  public:
+  static constexpr std::size_t kAlign = Layout::kAlign;
+  using Entry = typename Layout::Entry;
+
   EntryList() = default;
-  EntryList(EntryList&& o) noexcept
-      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  EntryList(EntryList&& o) noexcept : data_(std::exchange(o.data_, nullptr)) {}
+  // Only onto an empty list (one cleared with its pool).
   EntryList& operator=(EntryList&& o) noexcept {
-    if (this != &o) {
-      Clear();
-      data_ = std::exchange(o.data_, nullptr);
-      size_ = std::exchange(o.size_, 0);
-    }
+    if (this != &o) data_ = std::exchange(o.data_, nullptr);
     return *this;
   }
   EntryList(const EntryList&) = delete;
   EntryList& operator=(const EntryList&) = delete;
-  ~EntryList() { Clear(); }
+  ~EntryList() = default;
 
-  std::uint32_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  E* begin() { return data_; }
-  E* end() { return data_ + size_; }
-  const E* begin() const { return data_; }
-  const E* end() const { return data_ + size_; }
-  E& operator[](std::uint32_t i) { return data_[i]; }
-  const E& operator[](std::uint32_t i) const { return data_[i]; }
-  std::span<const E> View() const { return {data_, size_}; }
-  const E* data() const { return data_; }
-
-  void PushBack(E&& e) {
-    if (size_ == Capacity(size_)) Reallocate(Capacity(size_), Capacity(size_ + 1));
-    ::new (static_cast<void*>(data_ + size_)) E(std::move(e));
-    ++size_;
+  std::uint32_t size() const {
+    return data_ ? *std::launder(reinterpret_cast<const std::uint32_t*>(data_)) : 0;
   }
+  bool empty() const { return data_ == nullptr; }
+  const std::byte* data() const { return data_; }
 
-  void Erase(std::uint32_t i) {
-    std::move(data_ + i + 1, data_ + size_, data_ + i);
-    std::destroy_at(data_ + size_ - 1);
-    --size_;
-    if (Capacity(size_) < Capacity(size_ + 1)) Reallocate(Capacity(size_ + 1), Capacity(size_));
-  }
+  decltype(auto) operator[](std::uint32_t i) const { return Layout::Get(data_, size(), i); }
+  auto& Obj(std::uint32_t i) { return Layout::Obj(data_, size(), i); }
+  Entry Take(std::uint32_t i) { return Layout::Take(data_, size(), i); }
+  typename Layout::View View() const { return Layout::MakeView(data_, size()); }
 
-  void Clear() {
-    if (!data_) return;
-    std::destroy(data_, data_ + size_);
-    Alloc().deallocate(data_, Capacity(size_));
-    data_ = nullptr;
-    size_ = 0;
-  }
-
- private:
-  static std::allocator<E> Alloc() { return {}; }
-
-  static std::uint32_t Capacity(std::uint32_t n) { return n <= 8 ? n : std::bit_ceil(n); }
-
-  // Moves the size_ live entries from a block of oldCapacity into one of newCapacity.
-  void Reallocate(std::uint32_t oldCapacity, std::uint32_t newCapacity) {
-    E* fresh = newCapacity ? Alloc().allocate(newCapacity) : nullptr;
-    if (data_) {
-      std::uninitialized_move(data_, data_ + size_, fresh);
-      std::destroy(data_, data_ + size_);
-      Alloc().deallocate(data_, oldCapacity);
-    }
+  void PushBack(Pool<kAlign>& pool, Entry&& e) {
+    const std::uint32_t n = size();
+    std::byte* fresh = New(pool, n + 1);
+    for (std::uint32_t i = 0; i < n; ++i) Layout::Move(data_, n, i, fresh, n + 1, i);
+    Layout::Construct(fresh, n + 1, n, std::move(e));
+    if (data_) pool.Free(data_, Layout::Bytes(n));
     data_ = fresh;
   }
 
-  E* data_ = nullptr;
-  std::uint32_t size_ = 0;
+  void Erase(Pool<kAlign>& pool, std::uint32_t i) {
+    const std::uint32_t n = size();
+    std::byte* fresh = n > 1 ? New(pool, n - 1) : nullptr;
+    for (std::uint32_t j = 0; j < n; ++j) {
+      if (j != i) Layout::Move(data_, n, j, fresh, n - 1, j < i ? j : j - 1);
+    }
+    Layout::Destroy(data_, n, i);
+    pool.Free(data_, Layout::Bytes(n));
+    data_ = fresh;
+  }
+
+  // Into a block of to, freeing the old one into from.
+  void Relocate(Pool<kAlign>& from, Pool<kAlign>& to) {
+    if (!data_) return;
+    const std::uint32_t n = size();
+    std::byte* fresh = New(to, n);
+    for (std::uint32_t i = 0; i < n; ++i) Layout::Move(data_, n, i, fresh, n, i);
+    from.Free(data_, Layout::Bytes(n));
+    data_ = fresh;
+  }
+
+  void Clear(Pool<kAlign>& pool) {
+    if (!data_) return;
+    const std::uint32_t n = size();
+    for (std::uint32_t i = 0; i < n; ++i) Layout::Destroy(data_, n, i);
+    pool.Free(data_, Layout::Bytes(n));
+    data_ = nullptr;
+  }
+
+ private:
+  static std::byte* New(Pool<kAlign>& pool, std::uint32_t n) {
+    auto* b = static_cast<std::byte*>(pool.Allocate(Layout::Bytes(n)));
+    ::new (static_cast<void*>(b)) std::uint32_t(n);
+    return b;
+  }
+
+  std::byte* data_ = nullptr;
 };
 
 }  // namespace hd::octree::detail

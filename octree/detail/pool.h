@@ -1,0 +1,119 @@
+// Memory for one tree's entry lists and child blocks, and the settings its nodes share.
+// Blocks are carved from 64 KiB chunks with no per-block header; a freed block waits on the
+// list of its exact size for the next block of that size, and the chunks go back to the
+// system only with the pool. Lists that grow one entry at a time leave blocks of sizes
+// nobody asks for again, so the tree moves its lists into a fresh pool when those come to
+// an eighth of what is in use (Wasteful()). Every block may be read up to kTail bytes past
+// its end (the four-wide entry tests load whole groups of four), which the chunks leave
+// room for.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace hd::octree::detail {
+
+template <std::size_t kAlign>
+class Pool {
+ public:
+  static constexpr std::size_t kTail = 16;
+
+  Pool() = default;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  ~Pool() {
+    for (std::byte* c : chunks_) ::operator delete (c, std::align_val_t{kAlign});
+  }
+
+  // Rounds a block size up to the pool's grain.
+  static constexpr std::size_t Round(std::size_t bytes) {
+    return (bytes + kAlign - 1) / kAlign * kAlign;
+  }
+
+  void Swap(Pool& o) noexcept {
+    chunks_.swap(o.chunks_);
+    std::swap(cursor_, o.cursor_);
+    std::swap(end_, o.end_);
+    free_.swap(o.free_);
+    std::swap(live_, o.live_);
+    std::swap(carved_, o.carved_);
+  }
+
+  // Whether the blocks on the free lists come to more than an eighth of those in use (and
+  // to more than a few chunks).
+  bool Wasteful() const { return carved_ - live_ > std::max(live_ / 16, 2 * kChunk); }
+
+  // bytes must be Round()ed and above zero.
+  void* Allocate(std::size_t bytes) {
+    if (bytes > kBig) return ::operator new (bytes + kTail, std::align_val_t{kAlign});
+    live_ += bytes;
+    const std::size_t slot = bytes / kAlign;
+    if (slot < free_.size() && free_[slot]) {
+      FreeBlock* b = free_[slot];
+      free_[slot] = b->next;
+      return b;
+    }
+    if (static_cast<std::size_t>(end_ - cursor_) < bytes) {
+      std::byte* c =
+          static_cast<std::byte*>(::operator new (kChunk + kTail, std::align_val_t{kAlign}));
+      chunks_.push_back(c);
+      cursor_ = c;
+      end_ = c + kChunk;
+    }
+    void* p = cursor_;
+    cursor_ += bytes;
+    carved_ += bytes;
+    return p;
+  }
+
+  void Free(void* p, std::size_t bytes) {
+    if (bytes > kBig) {
+      ::operator delete (p, std::align_val_t{kAlign});
+      return;
+    }
+    live_ -= bytes;
+    const std::size_t slot = bytes / kAlign;
+    if (slot >= free_.size()) free_.resize(slot + 1, nullptr);
+    free_[slot] = ::new (p) FreeBlock{free_[slot]};
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+  // Larger blocks (a leaf too small to split that holds hundreds of entries) get memory of
+  // their own.
+  static constexpr std::size_t kBig = kChunk / 4;
+  static_assert(kAlign >= sizeof(void*) && kAlign % alignof(void*) == 0);
+
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+
+  std::vector<std::byte*> chunks_;
+  std::byte* cursor_ = nullptr;
+  std::byte* end_ = nullptr;
+  std::vector<FreeBlock*> free_;  // by size / kAlign
+  std::size_t live_ = 0;          // bytes in blocks handed out, big ones aside
+  std::size_t carved_ = 0;        // bytes carved from the chunks
+};
+
+// What all nodes of one tree share, kept once: the looseness (box trees), the smallest
+// edge a split may make, and the pools: one for the entry lists, one for the child blocks
+// (all of one size, so their free list always serves the next). Counted: it lives while a node
+// refers to it, so a node built on its own works the same as one of a tree.
+template <std::size_t kAlign>
+struct TreeContext {
+  TreeContext(float loosenessVal, float minSizeVal)
+      : looseness(loosenessVal), minSize(minSizeVal) {}
+
+  float looseness;
+  float minSize;
+  std::uint32_t refs = 0;
+  Pool<kAlign> entries;
+  Pool<kAlign> blocks;
+};
+
+}  // namespace hd::octree::detail
