@@ -52,9 +52,9 @@ class Pool {
     if (bytes > kBig) return ::operator new (bytes + kTail, std::align_val_t{kAlign});
     live_ += bytes;
     const std::size_t slot = bytes / kAlign;
-    if (slot < free_.size() && free_[slot]) {
-      FreeBlock* b = free_[slot];
-      free_[slot] = b->next;
+    if (slot < free_.size() && !free_[slot].empty()) {
+      void* b = free_[slot].back();
+      free_[slot].pop_back();
       return b;
     }
     if (static_cast<std::size_t>(end_ - cursor_) < bytes) {
@@ -77,8 +77,8 @@ class Pool {
     }
     live_ -= bytes;
     const std::size_t slot = bytes / kAlign;
-    if (slot >= free_.size()) free_.resize(slot + 1, nullptr);
-    free_[slot] = ::new (p) FreeBlock{free_[slot]};
+    if (slot >= free_.size()) free_.resize(slot + 1);
+    free_[slot].push_back(p);
   }
 
  private:
@@ -86,18 +86,16 @@ class Pool {
   // Larger blocks (a leaf too small to split that holds hundreds of entries) get memory of
   // their own.
   static constexpr std::size_t kBig = kChunk / 4;
-  static_assert(kAlign >= sizeof(void*) && kAlign % alignof(void*) == 0);
-
-  struct FreeBlock {
-    FreeBlock* next;
-  };
+  static_assert(kAlign >= alignof(void*) && kAlign % alignof(void*) == 0);
 
   std::vector<std::byte*> chunks_;
   std::byte* cursor_ = nullptr;
   std::byte* end_ = nullptr;
-  std::vector<FreeBlock*> free_;  // by size / kAlign
-  std::size_t live_ = 0;          // bytes in blocks handed out, big ones aside
-  std::size_t carved_ = 0;        // bytes carved from the chunks
+  // By size / kAlign. Kept apart from the blocks, so taking one does not wait for a load
+  // from memory nobody has touched lately.
+  std::vector<std::vector<void*>> free_;
+  std::size_t live_ = 0;    // bytes in blocks handed out, big ones aside
+  std::size_t carved_ = 0;  // bytes carved from the chunks
 };
 
 // What all nodes of one tree share, kept once: the looseness (box trees), the smallest
