@@ -2,6 +2,7 @@
 
 #include "app/check_levels.h"
 #include "app/loop.h"
+#include "app/memory_use.h"
 #include "app/profile_dump.h"
 
 #include <csignal>
@@ -129,6 +130,7 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
       return status;
     }
     if (!CheckLevelsBeforePlay(assets, err)) return 2;
+    ReleaseFreeMemory();
 
     auto opened = ProfileStore::Open(profile_path);
     if (!opened.store) {
@@ -155,6 +157,8 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
+    // Everything was built once by the checks above; play builds a level when it is shown.
+    engine.SetDeferSwitchedOff(true);
     try {
       engine.LoadSceneNow(0);
     } catch (const SceneError& e) {

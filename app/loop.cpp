@@ -84,13 +84,17 @@ int RunEngine(Engine& engine, const AppOptions& options, std::optional<InputScri
   if (options.screenshot) {
     std::string error;
     const int frames = static_cast<int>(options.frames.value_or(60));
+    // Fixed frames at full scale unless asked: the same picture on every machine.
     if (!RenderOffscreenScreenshot(engine, frames, *options.screenshot, &error,
-                                   script ? &*script : nullptr)) {
+                                   script ? &*script : nullptr, {540, 960},
+                                   options.render_scale.value_or(RenderScale{}))) {
       err << "horndash: " << error << "\n";
       status = script ? 2 : 1;  // a script input that could not be applied, or no GL at all
     }
   } else if (options.bench_frames) {
-    status = RunFrameBenchmark(engine, static_cast<int>(*options.bench_frames), out);
+    WindowOptions w;
+    w.render_scale = options.render_scale.value_or(RenderScale{});
+    status = RunFrameBenchmark(engine, static_cast<int>(*options.bench_frames), out, w);
   } else if (options.headless) {
     status = RunHeadless(engine, options, std::move(script), out, err);
   } else {
@@ -98,9 +102,11 @@ int RunEngine(Engine& engine, const AppOptions& options, std::optional<InputScri
     w.script = std::move(script);
     w.frames = static_cast<int>(options.frames.value_or(0));
     w.stop = &g_stop;
+    ServiceHub* hub = engine.FindSystem<ServiceHub>();
+    w.render_scale = options.render_scale.value_or(hub ? hub->settings().render_scale
+                                                       : RenderScale{.automatic = true});
     // In a window the house advert is a real screen the player closes.
     AdScreen ad_screen(engine);
-    ServiceHub* hub = engine.FindSystem<ServiceHub>();
     if (hub) hub->SetAdPresenter(&ad_screen);
     status = RunWindowed(engine, w);
     if (hub) hub->SetAdPresenter(nullptr);

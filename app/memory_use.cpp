@@ -1,6 +1,9 @@
 #include "app/memory_use.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <fstream>
 
@@ -12,6 +15,12 @@ std::int64_t ResidentKilobytes() {
   if (!(statm >> total_pages >> resident_pages)) return -1;
   const long page = sysconf(_SC_PAGESIZE);
   return page > 0 ? resident_pages * (page / 1024) : -1;
+}
+
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace hd::app

@@ -34,6 +34,10 @@ std::string Usage() {
          "  --screenshot FILE   render --frames frames (default 60) and write the last as PNG\n"
          "  --input-script FILE play timed inputs: 'at SECONDS click|slider|key ...' lines\n"
          "  --bench-frames N    time N frames of the game against N clear-only frames\n"
+         "  --render-scale S    draw the 3D scene at S (0.5 to 1.0) of the window's pixels, or\n"
+         "                      auto: lowered while frames run long; the interface stays\n"
+         "                      sharp (default: the settings' value in a window, 1.0 for\n"
+         "                      --screenshot and --bench-frames)\n"
          "  --check-levels      check every level and finish template, and exit\n"
          "  --autoplay          with --headless: a bot plays through the interface (not with\n"
          "                      --screenshot or --bench-frames)\n"
@@ -127,6 +131,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return fail("--bench-frames: '" + v + "' is not a frame count");
       if (n > kMaxFrames) return fail("--bench-frames: " + v + " is more than " + kMaxFramesText);
       r.options.bench_frames = n;
+    } else if (flag == "--render-scale") {
+      if (!value(v)) return fail("--render-scale needs auto or a scale from 0.5 to 1.0");
+      std::string why;
+      r.options.render_scale = ParseRenderScale(v, &why);
+      if (!r.options.render_scale) return fail("--render-scale: " + why);
     } else if (flag == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a PNG file name");
       r.options.screenshot = v;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/skill.h"
+#include "platform/render/render_scale.h"
 
 namespace hd::app {
 
@@ -23,6 +24,7 @@ struct AppOptions {
   std::optional<std::filesystem::path> screenshot;
   std::optional<std::filesystem::path> input_script;
   std::optional<std::int64_t> bench_frames;
+  std::optional<RenderScale> render_scale;  // given: overrides the settings' value
   bool check_levels = false;
   bool autoplay = false;
   std::int32_t levels = 1;     // level ends the bot plays

@@ -181,7 +181,10 @@ int Boot(const AppOptions& options) {
   }
 
   WebGame* g = game.get();
-  WebFrameOptions frames{.font_path = kFont, .headless = options.headless};
+  WebFrameOptions frames{
+      .font_path = kFont,
+      .headless = options.headless,
+      .render_scale = options.render_scale.value_or(settings.settings->render_scale)};
   if (options.autoplay || options.frames) {
     frames.before_step = [g, limit = options.frames] {
       if (limit && g->loop->frames() >= *limit) return false;

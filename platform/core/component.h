@@ -27,6 +27,8 @@ class Component : public Object {
   Transform& transform() const;
   Engine& engine() const;
   const TypeInfo* type() const { return type_; }
+  // Creation order among the engine's components (0 before the engine has seen it).
+  std::uint64_t creationOrder() const { return order_; }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
@@ -49,6 +51,7 @@ class Component : public Object {
   const bool* owner_active_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
+  std::uint64_t order_ = 0;  // creation order, which is the order the engine calls hooks in
 };
 
 class Behaviour : public Component {
@@ -86,8 +89,7 @@ class Behaviour : public Component {
   bool created_ = false;
   bool started_ = false;
   bool start_queued_ = false;
-  bool activated_ = false;   // OnActivate sent and not yet matched by OnDeactivate
-  std::uint64_t order_ = 0;  // creation order, which is the order the engine calls hooks in
+  bool activated_ = false;  // OnActivate sent and not yet matched by OnDeactivate
 };
 
 }  // namespace hd

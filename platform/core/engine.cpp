@@ -185,10 +185,8 @@ void Engine::EndOfFrame() {
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::ComponentAdded(Component& c) {
-  if (auto* b = detail::ComponentCast<Behaviour>(&c)) {
-    b->order_ = next_order_++;
-    behaviours_.push_back(b);
-  }
+  c.order_ = next_order_++;
+  if (auto* b = detail::ComponentCast<Behaviour>(&c)) behaviours_.push_back(b);
   for (auto* s : systems_) s->ComponentAdded(c);
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -119,6 +120,9 @@ class Engine : private BuildHost {
   int activeSceneIndex() const { return active_scene_; }
   // Builds a scene or a template with no hooks and throws it away: checks a file without
   // running anything. Throws SceneError.
+  // Children of objects described as switched off wait as descriptions until they are
+  // switched on (off by default; checks and validation always build everything).
+  void SetDeferSwitchedOff(bool on) { defer_switched_off_ = on; }
   void ValidateScene(int build_index);
   void ValidateTemplate(const std::string& name);
   // A scene load that failed at the end of a frame stops the engine: nothing more runs and
@@ -150,6 +154,14 @@ class Engine : private BuildHost {
   GameObject* NewInertObject(std::string name) override;
   void DiscardInert(GameObject& object) override { MarkForDestroy(object); }
   void* BuildService(std::type_index type) override;
+  bool DefersSwitchedOff() const override { return defer_switched_off_; }
+  std::pair<std::uint64_t, std::uint64_t> ReserveNumbers(std::uint64_t count) override;
+  std::uint64_t BoundOfObjects(const nlohmann::json& data,
+                               const std::shared_ptr<const nlohmann::json>& file,
+                               int depth) override;
+  // Builds parent's waiting child `index` with its set-aside numbers, keeping the object and
+  // behaviour lists in creation order; null when it cannot be built (logged).
+  GameObject* BuildWaitingChild(GameObject& parent, std::size_t index);
   // Makes the objects a build made live, in order.
   void AdoptAndCreate(const std::vector<GameObject*>& roots);
 
@@ -200,6 +212,14 @@ class Engine : private BuildHost {
   std::vector<Behaviour*> dead_behaviours_;
   std::uint64_t next_object_seq_ = 1;
 
+  bool defer_switched_off_ = false;
+  // Bounds of waiting descriptions, each level's counted once; the file is kept so that its
+  // addresses stay its own.
+  struct KnownBound {
+    std::shared_ptr<const nlohmann::json> file;
+    std::uint64_t bound = 0;
+  };
+  std::map<std::pair<const nlohmann::json*, int>, KnownBound> known_bounds_;
   int active_scene_ = -1;
   int pending_scene_ = -1;
   std::string failure_;

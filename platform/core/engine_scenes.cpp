@@ -2,10 +2,27 @@
 // scene builder, and finding objects.
 #include "platform/core/engine.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/core/log.h"
 #include "platform/core/subtree.h"
 
 namespace hd {
+
+namespace {
+
+// Checks build every object, waiting children included, so that they find every fault.
+struct BuildEverything {
+  explicit BuildEverything(bool& flag) : flag_(flag), was_(std::exchange(flag, false)) {}
+  ~BuildEverything() { flag_ = was_; }
+  BuildEverything(const BuildEverything&) = delete;
+  BuildEverything& operator=(const BuildEverything&) = delete;
+  bool& flag_;
+  bool was_;
+};
+
+}  // namespace
 
 GameObject* Engine::NewInertObject(std::string name) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
@@ -45,6 +62,61 @@ GameObject* Engine::Instantiate(const Template& tmpl, const glm::vec3& position,
   root->transform().SetRotation(rotation);
   AdoptAndCreate({root});
   return root;
+}
+
+std::pair<std::uint64_t, std::uint64_t> Engine::ReserveNumbers(std::uint64_t count) {
+  const std::pair<std::uint64_t, std::uint64_t> first{next_object_seq_, next_order_};
+  next_object_seq_ += count;
+  next_order_ += count;
+  return first;
+}
+
+std::uint64_t Engine::BoundOfObjects(const nlohmann::json& data,
+                                     const std::shared_ptr<const nlohmann::json>& file, int depth) {
+  const auto key = std::make_pair(&data, depth);
+  if (auto it = known_bounds_.find(key); it != known_bounds_.end() && it->second.file == file)
+    return it->second.bound;
+  const std::uint64_t bound = SceneBuilder::UpperBoundOfObjects(*assets_, data, depth);
+  known_bounds_[key] = {file, bound};
+  return bound;
+}
+
+GameObject* Engine::BuildWaitingChild(GameObject& parent, std::size_t index) {
+  const DeferredChild& c = parent.waiting_->children[index];
+  const std::uint64_t first_seq = c.first_seq, first_order = c.first_order;
+  const std::uint64_t reserved = c.reserved;
+  const std::uint64_t seq = std::exchange(next_object_seq_, first_seq);
+  const std::uint64_t order = std::exchange(next_order_, first_order);
+  const std::size_t objects_before = objects_.size();
+  const std::size_t behaviours_before = behaviours_.size();
+  GameObject* built = nullptr;
+  try {
+    built = SceneBuilder::BuildWaiting(*this, parent, index);
+  } catch (const SceneError& e) {
+    LogError(e.what());  // what was half made goes at the next removal
+  }
+  if (next_object_seq_ - first_seq > reserved || next_order_ - first_order > reserved)
+    LogError("a waiting child outgrew the numbers set aside for it");
+  next_object_seq_ = seq;
+  next_order_ = order;
+  // The new entries carry numbers from inside the lists: merge them into place.
+  auto by_seq = [](const auto& a, const auto& b) { return a->seq_ < b->seq_; };
+  std::sort(objects_.begin() + static_cast<std::ptrdiff_t>(objects_before), objects_.end(), by_seq);
+  std::inplace_merge(objects_.begin(),
+                     objects_.begin() + static_cast<std::ptrdiff_t>(objects_before), objects_.end(),
+                     by_seq);
+  auto by_order = [](const Behaviour* a, const Behaviour* b) { return a->order_ < b->order_; };
+  std::sort(behaviours_.begin() + static_cast<std::ptrdiff_t>(behaviours_before), behaviours_.end(),
+            by_order);
+  std::inplace_merge(behaviours_.begin(),
+                     behaviours_.begin() + static_cast<std::ptrdiff_t>(behaviours_before),
+                     behaviours_.end(), by_order);
+  if (!built) return nullptr;
+  if (parent.hooks_live_) {
+    ForEachInSubtree(*built, [](GameObject& o) { o.hooks_live_ = true; });
+    if (built->activeInHierarchy()) built->RunActivation();
+  }
+  return built;
 }
 
 void* Engine::BuildService(std::type_index type) {
@@ -101,6 +173,7 @@ void Engine::LoadSceneFromJson(const nlohmann::json& scene, const std::string& w
 }
 
 void Engine::ValidateScene(int build_index) {
+  const BuildEverything everything(defer_switched_off_);
   const SceneSource source = assets_->Scene(build_index);
   SceneBuilder builder(*this, source.where);
   const auto roots = builder.BuildScene(*source.data);
@@ -109,6 +182,7 @@ void Engine::ValidateScene(int build_index) {
 }
 
 void Engine::ValidateTemplate(const std::string& name) {
+  const BuildEverything everything(defer_switched_off_);
   const Template t = assets_->GetTemplate(name);
   SceneBuilder builder(*this, t.where());
   GameObject* root = builder.BuildTemplate(t, "");
@@ -120,7 +194,7 @@ void Engine::ReplaceScene(const SceneSource& source, int build_index) {
   // Build first: a broken file leaves the running scene as it was.
   std::vector<GameObject*> roots;
   try {
-    SceneBuilder builder(*this, source.where);
+    SceneBuilder builder(*this, source.where, source.data);
     roots = builder.BuildScene(*source.data);
   } catch (const SceneError&) {
     DestroyPending();

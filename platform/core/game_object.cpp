@@ -26,6 +26,7 @@ void GameObject::SetActiveSelfQuietly(bool active) {
 
 void GameObject::SetActive(bool active) {
   if (active == active_self_) return;
+  if (active && hasWaitingChildren()) BuildWaitingChildren();
   const bool was = activeInHierarchy();
   active_self_ = active;
   HierarchyActivityMayHaveChanged(was);
@@ -64,6 +65,33 @@ void GameObject::RunDeactivation() {
     GameObject& child = transform_.children()[i]->gameObject();
     if (child.active_self_) child.RunDeactivation();
   }
+}
+
+void GameObject::BuildWaitingChildren() {
+  for (std::size_t i = 0; waiting_ && i < waiting_->children.size(); ++i) {
+    if (!waiting_->children[i].done) engine_->BuildWaitingChild(*this, i);
+  }
+}
+
+Transform* GameObject::ChildNamed(std::string_view name) {
+  if (waiting_) {
+    // The description order is the child order, built or not.
+    for (std::size_t i = 0; i < waiting_->children.size(); ++i) {
+      DeferredChild& c = waiting_->children[i];
+      if (!c.done) {
+        if (c.name != name) continue;
+        GameObject* built = engine_->BuildWaitingChild(*this, i);
+        if (built) return &built->transform();
+        continue;
+      }
+      GameObject* b = c.built.Get();
+      if (b && b->name() == name && b->transform().parent() == &transform_) return &b->transform();
+    }
+  }
+  for (Transform* c : transform_.children()) {
+    if (c->gameObject().name() == name) return c;
+  }
+  return nullptr;
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {

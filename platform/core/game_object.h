@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/deferred_children.h"
 #include "platform/core/transform.h"
 
 namespace hd {
@@ -98,6 +99,7 @@ class GameObject : public Object {
   T* GetComponentInChildren(bool include_inactive = false) const {
     if (!include_inactive && !activeInHierarchy()) return nullptr;
     if (auto* t = GetComponent<T>()) return t;
+    if (hasWaitingChildren()) const_cast<GameObject*>(this)->BuildWaitingChildren();
     for (Transform* c : transform_.children()) {
       if (auto* t = c->gameObject().template GetComponentInChildren<T>(include_inactive)) return t;
     }
@@ -114,6 +116,13 @@ class GameObject : public Object {
   // switch, may have changed: lookups that depend only on those can be kept until it does.
   static std::uint64_t structureVersion() { return structure_version_; }
   static void StructureChanged() { ++structure_version_; }
+
+  // Children of a switched-off object may wait as descriptions (deferred_children.h): they
+  // are built when it is switched on, or by the lookups (Transform::Find, GetChild).
+  bool hasWaitingChildren() const { return waiting_ && waiting_->waiting > 0; }
+  void BuildWaitingChildren();
+  // The first child named `name`, built now when it was waiting; null when there is none.
+  Transform* ChildNamed(std::string_view name);
 
   // Engine plumbing: called by Transform::SetParent and SetActive.
   void HierarchyActivityMayHaveChanged(bool was_active);
@@ -139,6 +148,7 @@ class GameObject : public Object {
   bool hooks_live_ = false;  // false while a loader is still filling the object in
   std::vector<std::unique_ptr<Component>> components_;
   std::uint64_t seq_ = 0;  // creation order, which is the engine's list order
+  std::unique_ptr<DeferredChildren> waiting_;
   std::string name_;
   std::string tag_ = "Untagged";
   static inline std::uint64_t structure_version_ = 1;

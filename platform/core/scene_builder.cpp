@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/game_object.h"
+#include "platform/core/subtree.h"
 
 namespace hd {
 
@@ -48,8 +49,9 @@ bool SceneBuilder::ObjectKeys::Take(const std::string& k, const nlohmann::json& 
   return true;
 }
 
-SceneBuilder::SceneBuilder(BuildHost& host, std::string where)
-    : host_(host), where_(std::move(where)) {}
+SceneBuilder::SceneBuilder(BuildHost& host, std::string where,
+                           std::shared_ptr<const nlohmann::json> source)
+    : host_(host), where_(std::move(where)), source_(std::move(source)) {}
 
 void SceneBuilder::DeferRef(std::string path, std::string json_path,
                             std::function<std::string(GameObject*)> assign) {
@@ -100,7 +102,8 @@ GameObject* SceneBuilder::BuildTemplate(const Template& tmpl, const std::string&
                         " deep (a template that contains itself?)");
   }
   // A template is its own file: its paths and references resolve inside it.
-  SceneBuilder inner(host_, tmpl.where().empty() ? "template " + tmpl.name() : tmpl.where());
+  SceneBuilder inner(host_, tmpl.where().empty() ? "template " + tmpl.name() : tmpl.where(),
+                     tmpl.shared());
   inner.depth_ = depth_;
   GameObject* root = nullptr;
   try {
@@ -221,6 +224,10 @@ void SceneBuilder::ApplyObjectKeys(GameObject& go, const ObjectKeys& keys, const
   if (keys.children) {
     const auto& ch = *keys.children;
     if (!ch.is_array()) Expected(jp + "/children", "an array of objects", ch);
+    if (!is_copy && !go.activeSelf() && !ch.empty() && source_ && host_.DefersSwitchedOff()) {
+      DeferChildren(go, ch, jp);
+      return;
+    }
     for (std::size_t i = 0; i < ch.size(); ++i) {
       BuildObject(ch[i], jp + "/children/" + std::to_string(i), &go.transform());
     }
@@ -270,12 +277,32 @@ void SceneBuilder::ApplyComponent(GameObject& go, const nlohmann::json& c, const
 }
 
 void SceneBuilder::Resolve(const std::vector<GameObject*>& roots) {
+  // Children that wait resolve their paths later, from these same roots.
+  if (file_) {
+    file_->roots.clear();
+    for (GameObject* r : roots) file_->roots.emplace_back(r, r->name());
+  }
+  std::vector<std::pair<GameObject*, const std::string*>> named;
+  for (GameObject* r : roots) named.emplace_back(r, &r->name());
+  ResolveAmong(named);
+}
+
+void SceneBuilder::ResolveFrom(const DeferredFile& file) {
+  std::vector<std::pair<GameObject*, const std::string*>> named;
+  for (const auto& [ref, name] : file.roots) {
+    if (GameObject* r = ref.Get()) named.emplace_back(r, &name);
+  }
+  ResolveAmong(named);
+}
+
+void SceneBuilder::ResolveAmong(
+    const std::vector<std::pair<GameObject*, const std::string*>>& roots) {
   for (const Fixup& f : fixups_) {
     GameObject* found = nullptr;
     const auto slash = f.path.find('/');
     const std::string head = f.path.substr(0, slash);
-    for (GameObject* r : roots) {
-      if (r->name() != head) continue;
+    for (const auto& [r, name] : roots) {
+      if (*name != head) continue;
       if (slash == std::string::npos) {
         found = r;
       } else if (Transform* t = r->transform().Find(f.path.substr(slash + 1))) {
@@ -288,6 +315,103 @@ void SceneBuilder::Resolve(const std::vector<GameObject*>& roots) {
     if (!problem.empty()) Fail(f.json_path, problem);
   }
   fixups_.clear();
+}
+
+// ---------------------------------------------------------------- children that wait
+
+namespace {
+
+// The name an object description gives the object it makes (see BuildObject and BuildCopy).
+std::string DescribedName(AssetLibrary& assets, const nlohmann::json& o) {
+  if (!o.is_object()) return {};
+  if (auto it = o.find("name"); it != o.end()) return it->is_string() ? it->get<std::string>() : "";
+  if (auto it = o.find("template"); it != o.end() && it->is_string()) {
+    try {
+      const Template t = assets.GetTemplate(it->get<std::string>());
+      return DescribedName(assets, *t.data());
+    } catch (const SceneError&) {
+      return {};  // the build names the fault
+    }
+  }
+  return "Object";
+}
+
+}  // namespace
+
+std::uint64_t SceneBuilder::UpperBoundOfObjects(AssetLibrary& assets, const nlohmann::json& data,
+                                                int depth) {
+  if (!data.is_structured()) return 0;
+  std::uint64_t n = data.is_object() ? 1 : 0;
+  for (const auto& v : data) n += UpperBoundOfObjects(assets, v, depth);
+  if (data.is_object() && depth < kMaxTemplateDepth) {
+    if (auto it = data.find("template"); it != data.end() && it->is_string()) {
+      try {
+        const Template t = assets.GetTemplate(it->get<std::string>());
+        n += UpperBoundOfObjects(assets, *t.data(), depth + 1);
+      } catch (const SceneError&) {
+      }
+    }
+  }
+  return n;
+}
+
+std::uint64_t BuildHost::BoundOfObjects(const nlohmann::json& data,
+                                        const std::shared_ptr<const nlohmann::json>&, int depth) {
+  return SceneBuilder::UpperBoundOfObjects(BuildAssets(), data, depth);
+}
+
+DeferredFile& SceneBuilder::File() {
+  if (!file_) file_ = std::make_shared<DeferredFile>(DeferredFile{where_, source_, {}});
+  return *file_;
+}
+
+void SceneBuilder::DeferChildren(GameObject& go, const nlohmann::json& children,
+                                 const std::string& jp) {
+  File();
+  auto waiting = std::make_unique<DeferredChildren>();
+  waiting->file = file_;
+  waiting->depth = depth_;
+  AssetLibrary& assets = host_.BuildAssets();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    DeferredChild c;
+    c.data = &children[i];
+    c.json_path = jp + "/children/" + std::to_string(i);
+    c.name = DescribedName(assets, children[i]);
+    c.reserved = host_.BoundOfObjects(children[i], source_, depth_);
+    std::tie(c.first_seq, c.first_order) = host_.ReserveNumbers(c.reserved);
+    waiting->children.push_back(std::move(c));
+  }
+  waiting->waiting = waiting->children.size();
+  go.waiting_ = std::move(waiting);
+}
+
+GameObject* SceneBuilder::BuildWaiting(BuildHost& host, GameObject& parent, std::size_t index) {
+  DeferredChildren& w = *parent.waiting_;
+  const std::shared_ptr<DeferredFile> file = w.file;  // outlives a parent torn down meanwhile
+  DeferredChild& c = w.children[index];
+  c.done = true;
+  --w.waiting;
+  SceneBuilder b(host, file->where, file->keep_alive);
+  b.file_ = file;
+  b.depth_ = w.depth;
+  GameObject* go = nullptr;
+  try {
+    go = b.BuildObject(*c.data, c.json_path, &parent.transform());
+    b.ResolveFrom(*file);
+  } catch (...) {
+    // Out of the child list at once: nothing finds half a build before it is removed.
+    if (!b.built_.empty()) b.built_.front()->transform().SetParent(nullptr, false);
+    b.DiscardBuilt();
+    throw;
+  }
+  c.built = go;
+  Transform* after = nullptr;
+  for (std::size_t j = 0; j < index; ++j) {
+    GameObject* s = w.children[j].built.Get();
+    if (s && s->transform().parent() == &parent.transform()) after = &s->transform();
+  }
+  parent.transform().PlaceAfter(go->transform(), after);
+  return go;
 }
 
 // ---------------------------------------------------------------- LoadContext helpers

@@ -10,12 +10,15 @@
 // Copy of a template: {"template": NAME, and any of the keys above as overrides; a listed
 //          component sets fields on the copy's first component of that type, or is added;
 //          each type at most once}.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/core/assets.h"
+#include "platform/core/deferred_children.h"
 #include "platform/core/reflect.h"
 
 namespace hd {
@@ -30,6 +33,16 @@ class BuildHost {
   // Removes an object the build made, at the host's next removal.
   virtual void DiscardInert(GameObject& object) = 0;
   virtual void* BuildService(std::type_index type) = 0;
+  // Whether the children of an object described as switched off may wait as descriptions
+  // until it is first switched on (or one of them is looked up).
+  virtual bool DefersSwitchedOff() const { return false; }
+  // Sets aside `count` object numbers and as many component numbers (creation order) for a
+  // subtree built later; returns the first of each.
+  virtual std::pair<std::uint64_t, std::uint64_t> ReserveNumbers(std::uint64_t count) = 0;
+  // SceneBuilder::UpperBoundOfObjects of `data` (inside `file`); a host may remember it.
+  virtual std::uint64_t BoundOfObjects(const nlohmann::json& data,
+                                       const std::shared_ptr<const nlohmann::json>& file,
+                                       int depth);
 
  protected:
   ~BuildHost() = default;
@@ -37,10 +50,20 @@ class BuildHost {
 
 class SceneBuilder : public LoadContext {
  public:
-  SceneBuilder(BuildHost& host, std::string where);
+  // `source` keeps the data alive for children that wait; without it nothing waits.
+  SceneBuilder(BuildHost& host, std::string where,
+               std::shared_ptr<const nlohmann::json> source = nullptr);
 
   std::vector<GameObject*> BuildScene(const nlohmann::json& scene);
   GameObject* BuildTemplate(const Template& tmpl, const std::string& json_path);
+  // Builds the waiting child `index` of `parent` at its place in the child list, with the
+  // numbers it set aside (the host's counters must point at them). Returns the object made,
+  // with its hooks off.
+  static GameObject* BuildWaiting(BuildHost& host, GameObject& parent, std::size_t index);
+  // Objects plus components a description can make at most (its JSON objects, templates
+  // counted in), so that numbers set aside for it always suffice.
+  static std::uint64_t UpperBoundOfObjects(AssetLibrary& assets, const nlohmann::json& data,
+                                           int depth = 0);
 
   const std::string& where() const override { return where_; }
   void DeferRef(std::string path, std::string json_path,
@@ -72,13 +95,20 @@ class SceneBuilder : public LoadContext {
   void ReadVec3(const nlohmann::json& v, glm::vec3& out, const std::string& jp, const char* key);
   void ApplyComponent(GameObject& go, const nlohmann::json& c, const std::string& jp, bool is_copy);
   void Resolve(const std::vector<GameObject*>& roots);
+  void ResolveFrom(const DeferredFile& file);
+  void ResolveAmong(const std::vector<std::pair<GameObject*, const std::string*>>& roots);
   void DiscardBuilt();
+  // Keeps the children of a switched-off object as descriptions (see BuildHost).
+  void DeferChildren(GameObject& go, const nlohmann::json& children, const std::string& jp);
+  DeferredFile& File();
 
   BuildHost& host_;
   std::string where_;
   std::vector<Fixup> fixups_;
   std::vector<GameObject*> built_;
   int depth_ = 0;
+  std::shared_ptr<const nlohmann::json> source_;
+  std::shared_ptr<DeferredFile> file_;  // made at the first deferral
 };
 
 }  // namespace hd

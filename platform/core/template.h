@@ -15,6 +15,7 @@ class Template {
   // The file the template came from, for messages.
   const std::string& where() const { return where_; }
   const nlohmann::json* data() const { return data_.get(); }
+  const std::shared_ptr<const nlohmann::json>& shared() const { return data_; }
   explicit operator bool() const { return data_ != nullptr; }
 
  private:

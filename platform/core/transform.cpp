@@ -124,6 +124,24 @@ void Transform::SetParent(Transform* new_parent, bool keep_world) {
   gameObject().HierarchyActivityMayHaveChanged(was_active);
 }
 
+std::size_t Transform::childCount() const {
+  if (owner_->hasWaitingChildren()) owner_->BuildWaitingChildren();
+  return children_.size();
+}
+
+Transform* Transform::GetChild(std::size_t i) const {
+  if (owner_->hasWaitingChildren()) owner_->BuildWaitingChildren();
+  return i < children_.size() ? children_[i] : nullptr;
+}
+
+void Transform::PlaceAfter(Transform& child, const Transform* after) {
+  auto from = std::find(children_.begin(), children_.end(), &child);
+  if (from == children_.end()) return;
+  children_.erase(from);
+  auto to = after ? std::find(children_.begin(), children_.end(), after) : children_.end();
+  children_.insert(to == children_.end() ? children_.begin() : to + 1, &child);
+}
+
 void Transform::DropChild(const Transform& child) {
   std::erase(children_, &child);
 }
@@ -133,13 +151,7 @@ Transform* Transform::Find(std::string_view path) const {
   while (!path.empty()) {
     const auto slash = path.find('/');
     const std::string_view part = path.substr(0, slash);
-    const Transform* next = nullptr;
-    for (Transform* c : at->children_) {
-      if (c->gameObject().name() == part) {
-        next = c;
-        break;
-      }
-    }
+    const Transform* next = at->owner_->ChildNamed(part);
     if (!next) return nullptr;
     at = next;
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);

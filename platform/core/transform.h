@@ -75,12 +75,16 @@ class Transform : public Object {
   // Re-parents (nullptr: the scene root). With keep_world the object stays where it is in the
   // world, which is what detaching a child needs.
   void SetParent(Transform* new_parent, bool keep_world = true);
-  std::size_t childCount() const { return children_.size(); }
-  Transform* GetChild(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  // These two build children still waiting as descriptions (GameObject::hasWaitingChildren);
+  // children() lists only what is built.
+  std::size_t childCount() const;
+  Transform* GetChild(std::size_t i) const;
   const std::vector<Transform*>& children() const { return children_; }
   // Takes child out of this list and leaves the child's parent link alone: for an object
   // being torn down, whose components still read its world pose while they go.
   void DropChild(const Transform& child);
+  // Moves child (already in this list) to just after `after`, or to the front without one.
+  void PlaceAfter(Transform& child, const Transform* after);
   // Descendant by "/"-separated child names, e.g. "Body/Horns"; nullptr when absent.
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform& ancestor) const;

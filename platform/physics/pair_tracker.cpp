@@ -6,6 +6,12 @@ namespace hd::physics {
 
 std::vector<PairTracker::Fired> PairTracker::Update(const std::vector<PairKey>& current) {
   std::vector<Fired> fired;
+  Update(current, fired);
+  return fired;
+}
+
+void PairTracker::Update(const std::vector<PairKey>& current, std::vector<Fired>& fired) {
+  fired.clear();
   for (std::size_t i = 0; i < current.size(); ++i) {
     const PairKey& k = current[i];
     if (WasTouching(k)) {
@@ -15,7 +21,6 @@ std::vector<PairTracker::Fired> PairTracker::Update(const std::vector<PairKey>& 
     }
   }
   previous_ = current;
-  return fired;
 }
 
 bool PairTracker::WasTouching(const PairKey& key) const {

@@ -27,6 +27,8 @@ class PairTracker {
   // `current`: this step's touching pairs, sorted, no duplicates. Pairs missing from it have
   // ended; one that comes back starts again.
   std::vector<Fired> Update(const std::vector<PairKey>& current);
+  // The same into `fired` (cleared first), whose room a caller keeps from step to step.
+  void Update(const std::vector<PairKey>& current, std::vector<Fired>& fired);
   bool WasTouching(const PairKey& key) const;
   std::size_t size() const { return previous_.size(); }
   void Clear() { previous_.clear(); }

@@ -30,32 +30,34 @@ struct PendingEvent {
 };
 
 // The behaviours of the collider's object and, when the collider sits on a child of its
-// body, of the body's object.
-std::vector<Ref<Behaviour>> Receivers(const Side& s) {
-  std::vector<Ref<Behaviour>> out;
+// body, of the body's object, into `out` (whose room is kept: this runs for every event).
+void Receivers(const Side& s, std::vector<Ref<Behaviour>>& out) {
+  out.clear();
   auto collect = [&out](GameObject& o) {
     for (const auto& c : o.components()) {
       if (auto* b = detail::ComponentCast<Behaviour>(c.get())) out.emplace_back(b);
     }
   };
-  if (!s.collider) return out;
+  if (!s.collider) return;
   GameObject& own = s.collider->gameObject();
   collect(own);
   if (s.owner && s.owner.Get() != &own) collect(*s.owner);
-  return out;
 }
 
 bool Listening(const Ref<Behaviour>& b) {
   return b && b->created() && b->isActiveAndEnabled();
 }
 
-void DeliverTrigger(const Side& to, const Side& other) {
-  for (auto& b : Receivers(to)) {
+// Handlers never deliver events themselves, so one receiver list serves every delivery.
+void DeliverTrigger(const Side& to, const Side& other, std::vector<Ref<Behaviour>>& receivers) {
+  Receivers(to, receivers);
+  for (auto& b : receivers) {
     if (Listening(b) && other.collider) b->OnTriggerEntry(*other.collider);
   }
 }
 
-void DeliverContact(const Side& to, const Side& other, const PendingEvent& e, float sign) {
+void DeliverContact(const Side& to, const Side& other, const PendingEvent& e, float sign,
+                    std::vector<Ref<Behaviour>>& receivers) {
   Contact contact;
   contact.collider = other.collider;
   contact.gameObject = other.owner;
@@ -63,7 +65,8 @@ void DeliverContact(const Side& to, const Side& other, const PendingEvent& e, fl
   contact.normal = e.normal * sign;
   contact.relativeVelocity = to.velocity - other.velocity;
   const bool start = e.event == physics::PairEvent::ContactStart;
-  for (auto& b : Receivers(to)) {
+  Receivers(to, receivers);
+  for (auto& b : receivers) {
     if (!Listening(b) || !other.collider) continue;
     if (start) {
       b->OnContactStart(contact);
@@ -78,12 +81,13 @@ void DeliverContact(const Side& to, const Side& other, const PendingEvent& e, fl
 struct PhysicsWorld::Impl {
   physics::BulletScene scene;
   physics::PairTracker tracker;
-  std::uint64_t next_seq = 1;
   std::int64_t steps = 0;
   // Per-step buffers, kept to save their allocations.
   std::vector<physics::Touch> touches;
   std::vector<physics::PairKey> keys;
   std::vector<PendingEvent> events;
+  std::vector<physics::PairTracker::Fired> fired;
+  std::vector<Ref<Behaviour>> receivers;
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
@@ -113,9 +117,9 @@ bool IsPhysics(Component& c) {
 
 void PhysicsWorld::ComponentAdded(Component& c) {
   if (auto* rb = detail::ComponentCast<RigidBody>(&c)) {
-    impl_->scene.Add(*rb, impl_->next_seq++);
+    impl_->scene.Add(*rb, rb->creationOrder());
   } else if (auto* col = detail::ComponentCast<Collider>(&c)) {
-    impl_->scene.Add(*col, impl_->next_seq++);
+    impl_->scene.Add(*col, col->creationOrder());
   }
 }
 
@@ -137,7 +141,8 @@ void PhysicsWorld::PhysicsStep(float dt) {
   std::vector<physics::PairKey>& keys = impl_->keys;
   keys.clear();
   for (const auto& t : touches) keys.push_back(t.key);
-  const auto fired = impl_->tracker.Update(keys);
+  std::vector<physics::PairTracker::Fired>& fired = impl_->fired;
+  impl_->tracker.Update(keys, fired);
 
   // Everything is read out before any handler runs, so handlers see one consistent step.
   // Handlers never start a physics step, so the buffer is not in use while they run.
@@ -152,15 +157,17 @@ void PhysicsWorld::PhysicsStep(float dt) {
     const glm::vec3 vlo = physics::BulletScene::Velocity(*t.lo);
     events.push_back({f.event, side(*t.lo, vlo), side(*t.hi, vlo - t.velocity), t.point, t.normal});
   }
+  std::vector<Ref<Behaviour>>& receivers = impl_->receivers;
   for (const auto& e : events) {
     if (e.event == physics::PairEvent::TriggerEntry) {
-      DeliverTrigger(e.lo, e.hi);
-      DeliverTrigger(e.hi, e.lo);
+      DeliverTrigger(e.lo, e.hi, receivers);
+      DeliverTrigger(e.hi, e.lo, receivers);
     } else {
-      DeliverContact(e.lo, e.hi, e, 1.0f);
-      DeliverContact(e.hi, e.lo, e, -1.0f);
+      DeliverContact(e.lo, e.hi, e, 1.0f, receivers);
+      DeliverContact(e.hi, e.lo, e, -1.0f, receivers);
     }
   }
+  receivers.clear();  // no references kept past the step
   events.swap(impl_->events);
 }
 

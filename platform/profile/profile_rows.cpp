@@ -68,39 +68,53 @@ int LoadRows(sqlite3* db, const std::string& where, ProfileStore::ValueMap* valu
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-std::string WriteRows(sqlite3* db, const std::vector<Row>& rows) {
-  if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) return ErrorText(db);
+RowWriter::~RowWriter() {
+  sqlite3_finalize(begin_);
+  sqlite3_finalize(insert_);
+  sqlite3_finalize(commit_);
+}
+
+std::string RowWriter::Run(sqlite3_stmt*& st, const char* sql) {
+  if (!st && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+    return ErrorText(db_);
   std::string error;
-  {
-    sqlite_util::Statement st;
-    if (sqlite3_prepare_v2(db,
-                           "INSERT OR REPLACE INTO profile_values (key, type, value) "
-                           "VALUES (?1, ?2, ?3)",
-                           -1, &st.s, nullptr) != SQLITE_OK) {
-      error = ErrorText(db);
-    }
-    for (const auto& [key, value] : rows) {
-      if (!error.empty()) break;
-      // A zero-length blob, not NULL, for the empty key.
-      if (key.empty()) {
-        sqlite3_bind_zeroblob(st.s, 1, 0);
-      } else {
-        sqlite3_bind_blob(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-      }
-      sqlite3_bind_text(st.s, 2, value.is_float ? "float" : "int", -1, SQLITE_STATIC);
-      if (!value.is_float) {
-        sqlite3_bind_int64(st.s, 3, value.int_value);
-      } else if (std::isnan(value.float_value)) {
-        sqlite3_bind_null(st.s, 3);  // SQLite cannot hold a NaN as REAL
-      } else {
-        sqlite3_bind_double(st.s, 3, static_cast<double>(value.float_value));
-      }
-      if (sqlite3_step(st.s) != SQLITE_DONE) error = ErrorText(db);
-      sqlite3_reset(st.s);
-    }
+  if (sqlite3_step(st) != SQLITE_DONE) error = ErrorText(db_);
+  sqlite3_reset(st);
+  return error;
+}
+
+std::string RowWriter::Write(const std::vector<Row>& rows) {
+  std::string error = Run(begin_, "BEGIN IMMEDIATE");
+  if (!error.empty()) return error;
+  if (!insert_ &&
+      sqlite3_prepare_v3(db_,
+                         "INSERT OR REPLACE INTO profile_values (key, type, value) "
+                         "VALUES (?1, ?2, ?3)",
+                         -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
+    error = ErrorText(db_);
   }
-  if (error.empty() && Exec(db, "COMMIT") != SQLITE_OK) error = ErrorText(db);
-  if (!error.empty() && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+  for (const auto& [key, value] : rows) {
+    if (!error.empty()) break;
+    // A zero-length blob, not NULL, for the empty key.
+    if (key.empty()) {
+      sqlite3_bind_zeroblob(insert_, 1, 0);
+    } else {
+      sqlite3_bind_blob(insert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    }
+    sqlite3_bind_text(insert_, 2, value.is_float ? "float" : "int", -1, SQLITE_STATIC);
+    if (!value.is_float) {
+      sqlite3_bind_int64(insert_, 3, value.int_value);
+    } else if (std::isnan(value.float_value)) {
+      sqlite3_bind_null(insert_, 3);  // SQLite cannot hold a NaN as REAL
+    } else {
+      sqlite3_bind_double(insert_, 3, static_cast<double>(value.float_value));
+    }
+    if (sqlite3_step(insert_) != SQLITE_DONE) error = ErrorText(db_);
+    sqlite3_reset(insert_);
+    sqlite3_clear_bindings(insert_);  // the key's bytes are the caller's
+  }
+  if (error.empty()) error = Run(commit_, "COMMIT");
+  if (!error.empty() && !sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
   return error;
 }
 

@@ -7,6 +7,8 @@
 
 #include "platform/profile/profile_store.h"
 
+struct sqlite3_stmt;
+
 namespace hd::profile_db {
 
 // Reads every row into *values and returns an SQLite result code. Rows that do not fit (a
@@ -17,8 +19,27 @@ int LoadRows(sqlite3* db, const std::string& where, ProfileStore::ValueMap* valu
              ProfileStore::KeySet* unusable);
 
 using Row = std::pair<std::string_view, ProfileStore::Value>;
-// All rows in one transaction. Returns an empty string on success, else what went wrong; the
-// database is then unchanged.
-std::string WriteRows(sqlite3* db, const std::vector<Row>& rows);
+
+// Writes rows to one connection. A commit runs every frame that changed a key, so its
+// statements are prepared on first use and kept until the writer goes (before the connection).
+class RowWriter {
+ public:
+  explicit RowWriter(sqlite3* db) : db_(db) {}
+  ~RowWriter();
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
+
+  // All rows in one transaction. Returns an empty string on success, else what went wrong;
+  // the database is then unchanged.
+  std::string Write(const std::vector<Row>& rows);
+
+ private:
+  // Prepares once, steps, resets; returns what went wrong, or an empty string.
+  std::string Run(sqlite3_stmt*& st, const char* sql);
+  sqlite3* db_;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+};
 
 }  // namespace hd::profile_db

@@ -137,7 +137,8 @@ bool ProfileStore::Commit() {
     for (const std::string& key : pending_) {
       if (unusable_.find(key) == unusable_.end()) rows.emplace_back(key, values_.find(key)->second);
     }
-    error = profile_db::WriteRows(db_.get(), rows);
+    if (!writer_) writer_ = std::make_unique<profile_db::RowWriter>(db_.get());
+    error = writer_->Write(rows);
   }
   const std::string where = path_.empty() ? "in memory" : sqlite_util::Quoted(path_);
   if (error.empty()) {

@@ -18,6 +18,10 @@ struct sqlite3;
 
 namespace hd {
 
+namespace profile_db {
+class RowWriter;
+}
+
 struct SqliteCloser {
   void operator()(sqlite3* db) const;
 };
@@ -113,6 +117,8 @@ class ProfileStore {
   bool read_only_ = false;
   std::unique_ptr<ProfileLock> lock_;
   std::string last_commit_error_;  // non-empty while commits keep failing; limits log noise
+  // Declared after db_: its statements are finalized before the connection closes.
+  std::unique_ptr<profile_db::RowWriter> writer_;
 };
 
 }  // namespace hd

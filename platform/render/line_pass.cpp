@@ -1,4 +1,5 @@
 #include "platform/render/line_pass.h"
+#include "platform/render/draw_stats.h"
 
 #include <cstddef>
 
@@ -76,6 +77,7 @@ void LinePass::Draw(Engine& engine, const DebugDraw& lines, glm::ivec2 size) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                vertices_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices_.size()));
+  CountDraw(0);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
 }

@@ -1,8 +1,10 @@
 #include "platform/render/mesh_program.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/transform.h"
+#include "platform/render/draw_stats.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/mesh_batch.h"
 #include "platform/render/mesh_renderer.h"
@@ -12,41 +14,66 @@
 namespace hd {
 
 bool MeshProgram::Init(std::string* error) {
-  program_ = gl::BuildProgram(shaders::kMeshVertex, shaders::kMeshFragment, "mesh", error);
-  if (!program_) return false;
-  auto loc = [this](const char* n) { return glGetUniformLocation(program_, n); };
-  u_model_ = loc("uModel");
-  u_view_proj_ = loc("uViewProj");
-  u_normal_ = loc("uNormalMat");
-  u_inflate_ = loc("uInflate");
-  u_color_ = loc("uColor");
-  u_light_dir_ = loc("uLightDir");
-  u_light_color_ = loc("uLightColor");
-  u_ambient_ = loc("uAmbient");
-  u_cam_ = loc("uCamPos");
-  u_fog_color_ = loc("uFogColor");
-  u_fog_range_ = loc("uFogRange");
-  u_mode_ = loc("uMode");
-  u_gloss_ = loc("uGloss");
-  u_instanced_ = loc("uInstanced");
+  for (int mode = 0; mode < kModes; ++mode) {
+    for (int instanced = 0; instanced < 2; ++instanced) {
+      const std::string header = "#version 300 es\n#define MODE " + std::to_string(mode) +
+                                 "\n#define INSTANCED " + std::to_string(instanced) + "\n";
+      const std::string vertex = header + shaders::kMeshVertex;
+      const std::string fragment = header + shaders::kMeshFragment;
+      Program& p = programs_[mode][instanced];
+      p.id = gl::BuildProgram(vertex.c_str(), fragment.c_str(), "mesh", error);
+      if (!p.id) return false;
+      auto loc = [&p](const char* n) { return glGetUniformLocation(p.id, n); };
+      p.u_model = loc("uModel");
+      p.u_view_proj = loc("uViewProj");
+      p.u_normal = loc("uNormalMat");
+      p.u_inflate = loc("uInflate");
+      p.u_color = loc("uColor");
+      p.u_light_dir = loc("uLightDir");
+      p.u_light_color = loc("uLightColor");
+      p.u_ambient = loc("uAmbient");
+      p.u_cam = loc("uCamPos");
+      p.u_fog_color = loc("uFogColor");
+      p.u_fog_range = loc("uFogRange");
+      p.u_gloss = loc("uGloss");
+    }
+  }
   return true;
 }
 
 void MeshProgram::Release() {
-  glDeleteProgram(program_);
-  program_ = 0;
+  for (auto& by_mode : programs_) {
+    for (Program& p : by_mode) {
+      glDeleteProgram(p.id);
+      p = {};
+    }
+  }
+  current_ = 0;
+}
+
+const MeshProgram::Program& MeshProgram::Use(int mode, bool instanced) {
+  const Program& p = programs_[std::clamp(mode, 0, kModes - 1)][instanced ? 1 : 0];
+  if (current_ != p.id) {
+    glUseProgram(p.id);
+    current_ = p.id;
+  }
+  return p;
 }
 
 void MeshProgram::Begin(const Frame& f) {
-  glUseProgram(program_);
-  glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, &f.view_proj[0][0]);
-  glUniform3fv(u_light_dir_, 1, &f.light_dir[0]);
-  glUniform3fv(u_light_color_, 1, &f.light_color[0]);
-  glUniform3fv(u_ambient_, 1, &f.ambient[0]);
-  glUniform3fv(u_cam_, 1, &f.cam_pos[0]);
-  glUniform4fv(u_fog_color_, 1, &f.fog_color[0]);
-  glUniform3fv(u_fog_range_, 1, &f.fog_range[0]);
-  glUniform1i(u_instanced_, 0);
+  for (auto& by_mode : programs_) {
+    for (const Program& p : by_mode) {
+      glUseProgram(p.id);
+      glUniformMatrix4fv(p.u_view_proj, 1, GL_FALSE, &f.view_proj[0][0]);
+      glUniform3fv(p.u_light_dir, 1, &f.light_dir[0]);
+      glUniform3fv(p.u_light_color, 1, &f.light_color[0]);
+      glUniform3fv(p.u_ambient, 1, &f.ambient[0]);
+      glUniform3fv(p.u_cam, 1, &f.cam_pos[0]);
+      glUniform4fv(p.u_fog_color, 1, &f.fog_color[0]);
+      glUniform3fv(p.u_fog_range, 1, &f.fog_range[0]);
+      current_ = p.id;
+    }
+  }
 }
 
 void MeshProgram::DrawOne(const SceneMeshes& meshes, const MeshRenderer& r, const glm::vec4& color,
@@ -62,38 +89,37 @@ void MeshProgram::DrawOne(const SceneMeshes& meshes, const MeshRenderer& r, cons
   const bool hull = inflate > 0.0f;
   glFrontFace(front_cw ? GL_CW : GL_CCW);
   glCullFace(hull ? GL_FRONT : GL_BACK);
-  glUniformMatrix4fv(u_model_, 1, GL_FALSE, &model[0][0]);
-  glUniformMatrix3fv(u_normal_, 1, GL_FALSE, &normal[0][0]);
-  glUniform1f(u_inflate_, inflate);
-  glUniform4fv(u_color_, 1, &color[0]);
-  glUniform1i(u_mode_, mode);
+  const Program& p = Use(mode, false);
+  glUniformMatrix4fv(p.u_model, 1, GL_FALSE, &model[0][0]);
+  glUniformMatrix3fv(p.u_normal, 1, GL_FALSE, &normal[0][0]);
+  glUniform1f(p.u_inflate, inflate);
+  glUniform4fv(p.u_color, 1, &color[0]);
   const Material* mat = r.GetMaterial();
-  glUniform1f(u_gloss_, mat ? mat->gloss : 0.25f);
+  glUniform1f(p.u_gloss, mat ? mat->gloss : 0.25f);
   const SceneMeshes::Mesh& mesh = meshes[static_cast<int>(r.mesh)];
   glBindVertexArray(mesh.vao);
   glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+  CountDraw(mesh.count / 3);
 }
 
 void MeshProgram::DrawBatches(const SceneMeshes& meshes, MeshBatches& batches,
                               const glm::vec3& eye) {
-  glUniform1i(u_instanced_, 1);
-  glUniform1f(u_inflate_, 0.0f);
   glCullFace(GL_BACK);
   glBindBuffer(GL_ARRAY_BUFFER, meshes.instanceBuffer());
   for (const MeshBatches::Group* group : batches.DrawOrder(eye)) {
     const auto& [key, list] = *group;
     glFrontFace(key.front_cw ? GL_CW : GL_CCW);
-    glUniform4fv(u_color_, 1, &key.color[0]);
-    glUniform1i(u_mode_, key.mode);
-    glUniform1f(u_gloss_, key.gloss);
+    const Program& p = Use(key.mode, true);
+    glUniform4fv(p.u_color, 1, &key.color[0]);
+    glUniform1f(p.u_gloss, key.gloss);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(BatchInstance)),
                  list.data(), GL_STREAM_DRAW);
     const SceneMeshes::Mesh& mesh = meshes[key.mesh];
     glBindVertexArray(mesh.instanced_vao);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(list.size()));
+    CountDraw(static_cast<std::int64_t>(mesh.count / 3) * static_cast<std::int64_t>(list.size()));
   }
-  glUniform1i(u_instanced_, 0);
 }
 
 }  // namespace hd

@@ -27,7 +27,7 @@ class MeshProgram {
 
   bool Init(std::string* error);
   void Release();
-  // Uses the program with the frame's uniforms.
+  // Gives every program the frame's uniforms.
   void Begin(const Frame& frame);
   // `mode`: 0 smooth, 1 flat, 2 unlit; `inflate` > 0 draws the back faces grown along their
   // normals (an outline hull).
@@ -36,10 +36,19 @@ class MeshProgram {
   void DrawBatches(const SceneMeshes& meshes, MeshBatches& batches, const glm::vec3& eye);
 
  private:
-  GLuint program_ = 0;
-  GLint u_model_ = -1, u_view_proj_ = -1, u_normal_ = -1, u_inflate_ = -1, u_color_ = -1,
-        u_light_dir_ = -1, u_light_color_ = -1, u_ambient_ = -1, u_cam_ = -1, u_fog_color_ = -1,
-        u_fog_range_ = -1, u_mode_ = -1, u_gloss_ = -1, u_instanced_ = -1;
+  // One program per shading mode and per source of the model matrix.
+  struct Program {
+    GLuint id = 0;
+    GLint u_model = -1, u_view_proj = -1, u_normal = -1, u_inflate = -1, u_color = -1,
+          u_light_dir = -1, u_light_color = -1, u_ambient = -1, u_cam = -1, u_fog_color = -1,
+          u_fog_range = -1, u_gloss = -1;
+  };
+  static constexpr int kModes = 3;
+  // Makes programs_[mode][instanced] current unless it is already.
+  const Program& Use(int mode, bool instanced);
+
+  Program programs_[kModes][2];
+  GLuint current_ = 0;
 };
 
 }  // namespace hd

@@ -1,4 +1,5 @@
 #include "platform/render/particle_pass.h"
+#include "platform/render/draw_stats.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -69,6 +70,7 @@ void ParticlePass::Draw(const std::vector<ParticleSystem*>& particles, const glm
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                vertices_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(vertices_.size()));
+  CountDraw(0);
   glDepthMask(GL_TRUE);
 }
 

@@ -10,6 +10,10 @@ constexpr float kPi = 3.14159265f;
 // Segments around and rings pole to pole, by detail level.
 constexpr int kSegments[kDetailLevels] = {24, 12};
 constexpr int kRings[kDetailLevels] = {12, 6};
+// A flattened shadow shows only its outline, in one translucent colour: the round outline
+// of the coarse level, with fewer rings between the poles.
+constexpr int kShadowSegments = 12;
+constexpr int kShadowRings = 4;
 
 void Quad(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
   const auto base = static_cast<std::uint32_t>(m.positions.size());
@@ -65,8 +69,7 @@ MeshData Lathe(const std::vector<glm::vec4>& profile, int segments) {
   return m;
 }
 
-MeshData Sphere(float radius, float half_body, int detail) {
-  const int rings = kRings[detail];
+MeshData Sphere(float radius, float half_body, int segments, int rings) {
   std::vector<glm::vec4> prof;
   for (int r = 0; r <= rings; ++r) {
     const float t = -kPi * 0.5f + kPi * static_cast<float>(r) / static_cast<float>(rings);
@@ -79,11 +82,10 @@ MeshData Sphere(float radius, float half_body, int detail) {
       prof.emplace_back(x, y + offset, std::cos(t), std::sin(t));
     }
   }
-  return Lathe(prof, kSegments[detail]);
+  return Lathe(prof, segments);
 }
 
-MeshData Cylinder(int detail) {
-  const int n = kSegments[detail];
+MeshData Cylinder(int n) {
   MeshData bottom = Lathe({{0.0f, -1.0f, 0.0f, -1.0f}, {0.5f, -1.0f, 0.0f, -1.0f}}, n);
   MeshData side = Lathe({{0.5f, -1.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f, 0.0f}}, n);
   MeshData top = Lathe({{0.5f, 1.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}}, n);
@@ -97,8 +99,7 @@ MeshData Cylinder(int detail) {
   return m;
 }
 
-MeshData Cone(int detail) {
-  const int n = kSegments[detail];
+MeshData Cone(int n) {
   const float slope = std::atan2(0.5f, 1.0f);  // side normal tilt
   MeshData bottom = Lathe({{0.0f, -0.5f, 0.0f, -1.0f}, {0.5f, -0.5f, 0.0f, -1.0f}}, n);
   MeshData side = Lathe({{0.5f, -0.5f, std::cos(slope), std::sin(slope)},
@@ -147,24 +148,24 @@ const char* PrimitiveName(Primitive p) {
   return "box";
 }
 
-MeshData BuildPrimitive(Primitive p, int detail) {
-  detail = std::clamp(detail, 0, kDetailLevels - 1);
+namespace {
+MeshData Build(Primitive p, int segments, int rings) {
   MeshData m;
   switch (p) {
     case Primitive::Box:
       m = Box();
       break;
     case Primitive::Sphere:
-      m = Sphere(0.5f, 0.0f, detail);
+      m = Sphere(0.5f, 0.0f, segments, rings);
       break;
     case Primitive::Capsule:
-      m = Sphere(0.5f, 0.5f, detail);
+      m = Sphere(0.5f, 0.5f, segments, rings);
       break;
     case Primitive::Cylinder:
-      m = Cylinder(detail);
+      m = Cylinder(segments);
       break;
     case Primitive::Cone:
-      m = Cone(detail);
+      m = Cone(segments);
       break;
     case Primitive::Plane:
       m = Plane();
@@ -177,6 +178,16 @@ MeshData BuildPrimitive(Primitive p, int detail) {
     m.max = glm::max(m.max, v);
   }
   return m;
+}
+}  // namespace
+
+MeshData BuildPrimitive(Primitive p, int detail) {
+  detail = std::clamp(detail, 0, kDetailLevels - 1);
+  return Build(p, kSegments[detail], kRings[detail]);
+}
+
+MeshData BuildShadowPrimitive(Primitive p) {
+  return Build(p, kShadowSegments, kShadowRings);
 }
 
 }  // namespace hd

@@ -29,5 +29,7 @@ struct MeshData {
 // every level.
 constexpr int kDetailLevels = 2;
 MeshData BuildPrimitive(Primitive p, int detail = 0);
+// The same shape with as few triangles as its shadow's outline needs (see view_cull.h).
+MeshData BuildShadowPrimitive(Primitive p);
 
 }  // namespace hd

@@ -1,27 +1,58 @@
 #include "platform/render/renderer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
 #include "platform/render/debug_draw.h"
 #include "platform/render/line_pass.h"
 #include "platform/render/render_list.h"
+#include "platform/render/scaled_scene.h"
 #include "platform/render/scene_pass.h"
 #include "platform/render/ui_pass.h"
 
 namespace hd {
 
+namespace {
+double Seconds() {
+  using clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 struct Renderer::Impl {
   RenderList list;
   ScenePass scene;
+  ScaledScene scaled;
   UiPass ui;
   LinePass lines;
   DebugDraw debug;
+  RenderScale scale_setting;
+  AutoRenderScale auto_scale;
+  float scale = 1.0f;
+  double last_frame = -1.0;  // when the last frame started; < 0: judge no interval
+  DrawStats stats;
   bool debug_on = false;
   bool ready = false;
   ~Impl() {
     if (ready) {
       lines.Release();
       ui.Release();
+      scaled.Release();
       scene.Release();
     }
+  }
+
+  // The scale for this frame: the setting's, or the rule's from the last frame's wall time.
+  float NextScale() {
+    if (!scale_setting.automatic) {
+      last_frame = -1.0;
+      return std::clamp(scale_setting.fixed, kMinRenderScale, kMaxRenderScale);
+    }
+    const double now = Seconds();
+    const float s = last_frame < 0.0 ? auto_scale.scale() : auto_scale.Note(now - last_frame);
+    last_frame = now;
+    return s;
   }
 };
 
@@ -29,7 +60,8 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::Init(std::string* error, const std::string& font_path) {
-  if (!impl_->scene.Init(error) || !impl_->ui.Init(font_path, error) || !impl_->lines.Init(error))
+  if (!impl_->scene.Init(error) || !impl_->scaled.Init(error) ||
+      !impl_->ui.Init(font_path, error) || !impl_->lines.Init(error))
     return false;
   impl_->ready = true;
   return true;
@@ -37,20 +69,59 @@ bool Renderer::Init(std::string* error, const std::string& font_path) {
 
 void Renderer::Render(Engine& engine, glm::ivec2 size, float dt) {
   if (!impl_->ready) return;
-  impl_->list.Follow(engine);
-  impl_->scene.Draw(impl_->list, size, dt);
-  if (impl_->debug_on) {
-    CollectDebugDraw(engine, impl_->debug);
-    impl_->lines.Draw(engine, impl_->debug, size);
+  Impl& m = *impl_;
+  CurrentDrawStats() = {};
+  m.list.Follow(engine);
+  m.scale = m.NextScale();
+  const glm::ivec2 scene_size =
+      glm::max(glm::ivec2(glm::round(glm::vec2(size) * m.scale)), glm::ivec2(1));
+  bool scaled = false;
+  GLint out = 0;
+  if (scene_size != size && size.x > 0 && size.y > 0) {
+    // Drawn below the window's resolution into a target of its own, as smooth at the edges
+    // as the window itself. The interface goes into a full-resolution layer of its own,
+    // drawn again only when it changes, and both reach the window in one pass.
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &out);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    const bool changed = m.ui.LayChanged(engine, size);
+    scaled = m.scaled.BindLayer(size, changed);
+    if (scaled && changed) m.ui.Submit(size);
+    scaled = scaled && m.scaled.Bind(scene_size, samples);
+    if (!scaled) {
+      m.ui.Forget();
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
+    }
   }
-  impl_->ui.Draw(engine, size);
+  if (!scaled) m.scale = 1.0f;
+  m.scene.Draw(m.list, scaled ? scene_size : size, dt);
+  if (scaled) m.scaled.Present(static_cast<GLuint>(out), size);
+  if (m.debug_on) {
+    CollectDebugDraw(engine, m.debug);
+    m.lines.Draw(engine, m.debug, size);
+  }
+  if (!scaled) m.ui.Draw(engine, size);
+  m.stats = CurrentDrawStats();
 }
 
 void Renderer::SetDebugDraw(bool on) {
   impl_->debug_on = on;
 }
 
+void Renderer::SetRenderScale(const RenderScale& scale) {
+  impl_->scale_setting = scale;
+}
+
+float Renderer::renderScale() const {
+  return impl_->scale;
+}
+
+const DrawStats& Renderer::lastFrameStats() const {
+  return impl_->stats;
+}
+
 void Renderer::Clear(glm::ivec2 size) {
+  impl_->last_frame = -1.0;
   glViewport(0, 0, size.x, size.y);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

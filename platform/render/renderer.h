@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/draw_stats.h"
+#include "platform/render/render_scale.h"
+
 namespace hd {
 
 class Engine;
@@ -28,8 +31,16 @@ class Renderer {
   // With debug drawing on, every frame collects the behaviours' debug lines and draws them
   // over the scene.
   void SetDebugDraw(bool on);
-  // Only clears (the frame benchmark's baseline).
+  // Only clears (the frame benchmark's baseline). The next frame's wall time is not judged
+  // by the automatic render scale.
   void Clear(glm::ivec2 size);
+
+  // The scene's share of the window's pixels (1 unless set); the interface always gets all.
+  void SetRenderScale(const RenderScale& scale);
+  // The scale the last frame's scene was drawn at.
+  float renderScale() const;
+  // What the last frame handed the driver.
+  const DrawStats& lastFrameStats() const;
 
  private:
   struct Impl;

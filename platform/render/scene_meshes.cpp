@@ -19,7 +19,9 @@ void PointAtVertices() {
 
 void SceneMeshes::Upload() {
   for (int i = 0; i < static_cast<int>(meshes_.size()); ++i) {
-    const MeshData data = BuildPrimitive(static_cast<Primitive>(i % 6), i / 6);
+    const auto shape = static_cast<Primitive>(i % 6);
+    const MeshData data =
+        i < kShadowMeshes ? BuildPrimitive(shape, i / 6) : BuildShadowPrimitive(shape);
     std::vector<float> interleaved;
     for (std::size_t v = 0; v < data.positions.size(); ++v) {
       const auto& p = data.positions[v];

@@ -20,13 +20,15 @@ class SceneMeshes {
 
   void Upload();
   void Release();
-  // By detail level, then shape: index = level * 6 + shape.
+  // By detail level, then shape: index = level * 6 + shape; the shadow meshes from
+  // kShadowMeshes + shape.
+  static constexpr int kShadowMeshes = 6 * kDetailLevels;
   const Mesh& operator[](int index) const { return meshes_[static_cast<std::size_t>(index)]; }
   // Where instanced draws put their BatchInstance rows.
   GLuint instanceBuffer() const { return instance_vbo_; }
 
  private:
-  std::array<Mesh, 6 * kDetailLevels> meshes_{};
+  std::array<Mesh, kShadowMeshes + 6> meshes_{};
   GLuint instance_vbo_ = 0;
 };
 

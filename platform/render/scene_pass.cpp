@@ -153,7 +153,7 @@ void ScenePass::Sort(const RenderSettings& rs, const View& view, const MeshProgr
       const Bounds shade = ShadowBounds(box, flatten);
       if (NearestDistance(shade, cam_pos) <= view.cull && BoxInView(view.planes, shade)) {
         BatchKey key = shadow_key;
-        key.mesh = mesh;
+        key.mesh = SceneMeshes::kShadowMeshes + static_cast<int>(r->mesh);
         shadow_batches_.Add(key, flatten * model, identity);
       }
     }
@@ -176,10 +176,11 @@ void ScenePass::Sort(const RenderSettings& rs, const View& view, const MeshProgr
 }
 
 // Planar shadows: the casters flattened along the light onto the ground, blended once per
-// pixel through the stencil, lying just above the ground to win the depth test.
+// pixel through the stencil, lying just above the ground to win the depth test. A closed
+// caster flattens into two layers of opposite winding, the faces toward the light and those
+// away from it, each covering the whole shadow: culling keeps one, which halves the pixels.
 void ScenePass::DrawShadows(const glm::vec3& eye) {
   if (shadow_batches_.instanceCount() == 0) return;
-  glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -190,7 +191,6 @@ void ScenePass::DrawShadows(const glm::vec3& eye) {
   glDisable(GL_STENCIL_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  glEnable(GL_CULL_FACE);
 }
 
 // Transparent meshes last, farthest first, blended over everything opaque.

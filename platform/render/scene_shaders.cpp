@@ -2,36 +2,47 @@
 
 namespace hd::shaders {
 
-const char* const kMeshVertex = R"(#version 300 es
+// Both mesh sources follow a header that defines MODE (0 smooth, 1 flat, 2 unlit) and
+// INSTANCED (0 or 1): one program per combination, so no fragment pays for a branch.
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-// Per instance when uInstanced is 1: the model matrix, then the normal matrix.
+#if INSTANCED
+// Per instance: the model matrix, then the normal matrix.
 layout(location = 2) in mat4 aModel;
 layout(location = 6) in mat3 aNormalMat;
+#else
 uniform mat4 uModel;
-uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform float uInflate;
-uniform int uInstanced;
+#endif
+uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 void main() {
-  mat4 model = uInstanced == 1 ? aModel : uModel;
-  mat3 normalMat = uInstanced == 1 ? aNormalMat : uNormalMat;
+#if INSTANCED
+  mat4 model = aModel;
+  mat3 normalMat = aNormalMat;
+#else
+  mat4 model = uModel;
+  mat3 normalMat = uNormalMat;
+#endif
   vec4 w = model * vec4(aPos, 1.0);
   vNormal = normalize(normalMat * aNormal);
+#if !INSTANCED
   if (uInflate > 0.0) {
     // Push out along the direction from the centre: unlike face normals it keeps the hull
     // of a box closed at its edges.
     vec3 d = length(aPos) > 1e-4 ? normalize(aPos) : aNormal;
     w.xyz += normalize(normalMat * d) * uInflate;
   }
+#endif
   vWorld = w.xyz;
   gl_Position = uViewProj * w;
 }
 )";
 
-const char* const kMeshFragment = R"(#version 300 es
+const char* const kMeshFragment = R"(
 precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
@@ -42,44 +53,43 @@ uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform vec4 uFogColor;
 uniform vec3 uFogRange;  // start, end, on
-uniform int uMode;       // 0 smooth, 1 flat, 2 unlit
 uniform float uGloss;
 out vec4 fragColor;
 void main() {
   vec3 toEye = uCamPos - vWorld;
   float d = length(toEye);
   vec3 col = uColor.rgb;
-  if (uMode != 2) {
-    vec3 v = toEye / max(d, 1e-6);
-    vec3 n;
-    float nv;
-    if (uMode == 1) {
-      n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-      nv = dot(n, v);
-      if (nv < 0.0) {
-        n = -n;
-        nv = -nv;
-      }
-    } else {
-      n = normalize(vNormal);
-      nv = dot(n, v);
-    }
-    vec3 l = -uLightDir;
-    float ndl = max(dot(n, l), 0.0);
-    vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
-    col = uColor.rgb * (sky + uLightColor * ndl);
-    if (uGloss > 0.0) {
-      // The highlight's power of 24 and the rim's cube by products: a software rasteriser
-      // pays a logarithm and an exponential for each pow().
-      float s = max(dot(n, normalize(l + v)), 0.0);
-      float s8 = s * s;
-      s8 *= s8;
-      s8 *= s8;
-      col += uLightColor * uGloss * (s8 * s8 * s8) * 0.6;
-    }
-    float rim = 1.0 - max(nv, 0.0);
-    col += uColor.rgb * 0.12 * (rim * rim * rim);
+#if MODE != 2
+  vec3 v = toEye / max(d, 1e-6);
+  vec3 n;
+  float nv;
+#if MODE == 1
+  n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  nv = dot(n, v);
+  if (nv < 0.0) {
+    n = -n;
+    nv = -nv;
   }
+#else
+  n = normalize(vNormal);
+  nv = dot(n, v);
+#endif
+  vec3 l = -uLightDir;
+  float ndl = max(dot(n, l), 0.0);
+  vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
+  col = uColor.rgb * (sky + uLightColor * ndl);
+  if (uGloss > 0.0) {
+    // The highlight's power of 24 and the rim's cube by products: a software rasteriser
+    // pays a logarithm and an exponential for each pow().
+    float s = max(dot(n, normalize(l + v)), 0.0);
+    float s8 = s * s;
+    s8 *= s8;
+    s8 *= s8;
+    col += uLightColor * uGloss * (s8 * s8 * s8) * 0.6;
+  }
+  float rim = 1.0 - max(nv, 0.0);
+  col += uColor.rgb * 0.12 * (rim * rim * rim);
+#endif
   float f = uFogRange.z * clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
   fragColor = vec4(mix(col, uFogColor.rgb, f), uColor.a);
 }

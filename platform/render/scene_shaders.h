@@ -3,6 +3,7 @@
 
 namespace hd::shaders {
 
+// Without their #version line: see the .cpp.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kParticleVertex;

@@ -1,7 +1,9 @@
 #include "platform/render/ui_pass.h"
+#include "platform/render/draw_stats.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "platform/core/engine.h"
@@ -39,7 +41,9 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 300 es
+// After a header that defines MODE (0 shape, 1 text, 2 radial fill, 3 star): one program
+// per kind of quad, so no fragment pays for the others' arithmetic.
+const char* kFragment = R"(
 precision highp float;
 in vec2 vLocal;
 in vec2 vHalf;
@@ -50,34 +54,34 @@ uniform sampler2D uFont;
 out vec4 fragColor;
 void main() {
   float a;
-  if (vParams.y == 1.0) {
-    a = texture(uFont, vUv).r;
-  } else if (vParams.y == 3.0) {
-    // A five-pointed star, point up, by folding the plane into one tenth of it.
-    float R = min(vHalf.x, vHalf.y) - 1.0;
-    vec2 p = vec2(abs(vLocal.x), -vLocal.y);
-    const vec2 k1 = vec2(0.809016994, -0.587785252);
-    const vec2 k2 = vec2(-k1.x, k1.y);
-    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
-    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
-    p.x = abs(p.x);
-    p.y -= R;
-    vec2 ba = 0.45 * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
-    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, R);
-    float d = length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
-    a = clamp(0.5 - d, 0.0, 1.0);
-  } else {
-    float r = min(vParams.x, min(vHalf.x, vHalf.y));
-    vec2 q = abs(vLocal) - vHalf + vec2(r);
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-    a = clamp(0.5 - d, 0.0, 1.0);
-    if (vParams.y == 2.0) {
-      // Clockwise from the top; y grows downward.
-      float ang = atan(vLocal.x, -vLocal.y);
-      if (ang < 0.0) ang += 6.2831853;
-      if (ang > vParams.z * 6.2831853) a = 0.0;
-    }
-  }
+#if MODE == 1
+  a = texture(uFont, vUv).r;
+#elif MODE == 3
+  // A five-pointed star, point up, by folding the plane into one tenth of it.
+  float R = min(vHalf.x, vHalf.y) - 1.0;
+  vec2 p = vec2(abs(vLocal.x), -vLocal.y);
+  const vec2 k1 = vec2(0.809016994, -0.587785252);
+  const vec2 k2 = vec2(-k1.x, k1.y);
+  p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+  p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+  p.x = abs(p.x);
+  p.y -= R;
+  vec2 ba = 0.45 * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+  float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, R);
+  float d = length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+  a = clamp(0.5 - d, 0.0, 1.0);
+#else
+  float r = min(vParams.x, min(vHalf.x, vHalf.y));
+  vec2 q = abs(vLocal) - vHalf + vec2(r);
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+  a = clamp(0.5 - d, 0.0, 1.0);
+#if MODE == 2
+  // Clockwise from the top; y grows downward.
+  float ang = atan(vLocal.x, -vLocal.y);
+  if (ang < 0.0) ang += 6.2831853;
+  if (ang > vParams.z * 6.2831853) a = 0.0;
+#endif
+#endif
   if (a <= 0.0) discard;
   fragColor = vec4(vColor.rgb, vColor.a * a);
 }
@@ -102,10 +106,16 @@ std::vector<std::string_view> Lines(std::string_view s) {
 }  // namespace
 
 bool UiPass::Init(const std::string& font_path, std::string* error) {
-  program_ = gl::BuildProgram(kVertex, kFragment, "interface", error);
-  if (!program_ || !font_.Load(font_path, error)) return false;
-  u_screen_ = glGetUniformLocation(program_, "uScreen");
-  u_font_ = glGetUniformLocation(program_, "uFont");
+  for (int mode = 0; mode < kModes; ++mode) {
+    const std::string fragment =
+        "#version 300 es\n#define MODE " + std::to_string(mode) + "\n" + kFragment;
+    Program& p = programs_[mode];
+    p.id = gl::BuildProgram(kVertex, fragment.c_str(), "interface", error);
+    if (!p.id) return false;
+    p.u_screen = glGetUniformLocation(p.id, "uScreen");
+    p.u_font = glGetUniformLocation(p.id, "uFont");
+  }
+  if (!font_.Load(font_path, error)) return false;
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -128,8 +138,11 @@ void UiPass::Release() {
   font_.Release();
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
-  glDeleteProgram(program_);
-  program_ = vao_ = vbo_ = 0;
+  for (Program& p : programs_) {
+    glDeleteProgram(p.id);
+    p = {};
+  }
+  vao_ = vbo_ = 0;
 }
 
 void UiPass::Shape(glm::vec4 r, glm::vec4 color, float radius, int mode, float fill) {
@@ -202,6 +215,22 @@ void UiPass::Label(const Text& text, glm::vec4 rect, float scale) {
 }
 
 void UiPass::Draw(const Engine& engine, glm::ivec2 size) {
+  Lay(engine, size);
+  Submit(size);
+}
+
+bool UiPass::LayChanged(const Engine& engine, glm::ivec2 size) {
+  Lay(engine, size);
+  const bool same =
+      size == laid_size_ && vertices_.size() == laid_.size() &&
+      std::memcmp(vertices_.data(), laid_.data(), vertices_.size() * sizeof(Vertex)) == 0;
+  if (same) return false;
+  laid_ = vertices_;
+  laid_size_ = size;
+  return true;
+}
+
+void UiPass::Lay(const Engine& engine, glm::ivec2 size) {
   vertices_.clear();
   const auto layout = LayoutUi(engine, glm::vec2(size));
   for (const auto& e : layout) {
@@ -250,22 +279,35 @@ void UiPass::Draw(const Engine& engine, glm::ivec2 size) {
     }
     if (const auto* t = o.GetComponent<Text>(); t && t->enabled()) Label(*t, rect, e.scale);
   }
+}
+
+void UiPass::Submit(glm::ivec2 size) {
   if (vertices_.empty()) return;
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_);
-  glUniform2f(u_screen_, static_cast<float>(size.x), static_cast<float>(size.y));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, font_.texture());
-  glUniform1i(u_font_, 0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                vertices_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  // Runs of quads of one kind, in the order they were laid out.
+  constexpr std::size_t kQuad = 6;
+  for (std::size_t first = 0; first < vertices_.size();) {
+    const float mode = vertices_[first].params.y;
+    std::size_t end = first + kQuad;
+    while (end < vertices_.size() && vertices_[end].params.y == mode) end += kQuad;
+    const Program& p = programs_[std::clamp(static_cast<int>(mode), 0, kModes - 1)];
+    glUseProgram(p.id);
+    glUniform2f(p.u_screen, static_cast<float>(size.x), static_cast<float>(size.y));
+    glUniform1i(p.u_font, 0);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+    CountDraw(static_cast<std::int64_t>((end - first) / 3));
+    first = end;
+  }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
 }

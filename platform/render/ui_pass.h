@@ -19,8 +19,18 @@ class UiPass {
   bool Init(const std::string& font_path, std::string* error);
   void Release();
   void Draw(const Engine& engine, glm::ivec2 size);
+  // Lays the interface out and says whether it differs from the last one laid out this way
+  // (nothing drawn); Submit then draws it.
+  bool LayChanged(const Engine& engine, glm::ivec2 size);
+  // Draws what was laid out last, blended over the bound framebuffer: into a layer cleared
+  // to transparent black it leaves the colour premultiplied by the coverage.
+  void Submit(glm::ivec2 size);
+  // The next LayChanged reports a change whatever it lays out.
+  void Forget() { laid_size_ = glm::ivec2(0); }
 
  private:
+  void Lay(const Engine& engine, glm::ivec2 size);
+
   struct Vertex {
     glm::vec2 pos;
     glm::vec2 local;  // pixels from the shape's centre
@@ -33,10 +43,17 @@ class UiPass {
   void Label(const Text& text, glm::vec4 rect, float scale);
   void Glyphs(const std::vector<unsigned>& line, glm::vec2 pen, float s, glm::vec4 color);
 
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
-  GLint u_screen_ = -1, u_font_ = -1;
+  struct Program {
+    GLuint id = 0;
+    GLint u_screen = -1, u_font = -1;
+  };
+  static constexpr int kModes = 4;  // as the vertices' params.y
+  Program programs_[kModes];
+  GLuint vao_ = 0, vbo_ = 0;
   FontAtlas font_;
   std::vector<Vertex> vertices_;
+  std::vector<Vertex> laid_;  // what LayChanged last saw
+  glm::ivec2 laid_size_{0};
 };
 
 }  // namespace hd

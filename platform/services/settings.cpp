@@ -15,6 +15,7 @@ using Json = nlohmann::json;
 
 constexpr const char* kStoreKey = "store_page_url";
 constexpr const char* kGameIdKey = "ad_game_id";
+constexpr const char* kScaleKey = "render_scale";
 constexpr std::size_t kMaxGameId = 64;
 
 std::string GameIdProblem(const std::string& id) {
@@ -54,12 +55,30 @@ SettingsResult ParseSettings(std::string_view text, const std::string& where) {
   }
   if (!doc.is_object()) return Fail(where, "must hold a JSON object with the settings");
   for (const auto& [key, value] : doc.items()) {
-    if (key != kStoreKey && key != kGameIdKey) {
+    if (key != kStoreKey && key != kGameIdKey && key != kScaleKey) {
       return Fail(where, "key \"" + key + "\": unknown setting (expected \"" + kStoreKey +
-                             "\" and \"" + kGameIdKey + "\")");
+                             "\", \"" + kGameIdKey + "\" and optionally \"" + kScaleKey + "\")");
     }
   }
   Settings s;
+  if (const auto it = doc.find(kScaleKey); it != doc.end()) {
+    std::string why;
+    std::optional<RenderScale> scale;
+    if (it->is_string()) {
+      scale = ParseRenderScale(it->get<std::string>(), &why);
+    } else if (it->is_number()) {
+      const double v = it->get<double>();
+      if (v >= kMinRenderScale && v <= kMaxRenderScale) {
+        scale = RenderScale{.automatic = false, .fixed = static_cast<float>(v)};
+      } else {
+        why = it->dump() + " is outside 0.5 to 1.0";
+      }
+    } else {
+      why = std::string("must be \"auto\" or a number, not ") + it->type_name();
+    }
+    if (!scale) return Fail(where, std::string("key \"") + kScaleKey + "\": " + why);
+    s.render_scale = *scale;
+  }
   for (const char* key : {kStoreKey, kGameIdKey}) {
     const auto it = doc.find(key);
     if (it == doc.end()) return Fail(where, std::string("key \"") + key + "\": missing");

@@ -1,16 +1,21 @@
 #pragma once
-// The game's two settings, read from assets/settings.json:
-//   {"store_page_url": "https://...", "ad_game_id": "..."}
+// The game's settings, read from assets/settings.json:
+//   {"store_page_url": "https://...", "ad_game_id": "...", "render_scale": "auto"}
+// render_scale is optional: "auto" (the default) or a number from 0.5 to 1.0.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/render/render_scale.h"
 
 namespace hd {
 
 struct Settings {
   std::string store_page_url;  // an http or https address
   std::string ad_game_id;      // 1 to 64 of A-Z a-z 0-9 . _ -
+  // The 3D scene's share of the window's pixels in play.
+  RenderScale render_scale{.automatic = true};
 };
 
 struct SettingsResult {

@@ -45,7 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{{"--frames", "2147483647"}, ""},
                       FlagCase{{"--frames", "2147483648"}, "is more than 2147483647 frames"},
                       FlagCase{{"--bench-frames", "4294967297"}, "is more than 2147483647"},
-                      FlagCase{{"--seed", "x"}, "--seed"},
+                      FlagCase{{"--seed", "x"}, "--seed"}, FlagCase{{"--render-scale", "auto"}, ""},
+                      FlagCase{{"--render-scale=0.5"}, ""},
+                      FlagCase{{"--render-scale"}, "--render-scale needs auto or a scale"},
+                      FlagCase{{"--render-scale", "0.3"},
+                               "--render-scale: 0.3 is outside 0.5 to 1.0"},
+                      FlagCase{{"--render-scale", "half"}, "--render-scale: 'half' is not"},
                       FlagCase{{"--level", "-1"}, "not a level index"},
                       FlagCase{{"--headless=1"}, "unknown option"},
                       FlagCase{{"--bogus"}, "unknown option '--bogus'"},
@@ -60,6 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "--skill: 'clumsy' is not careless, average or careful"},
                       FlagCase{{"--headless", "--autoplay", "--skill"}, "--skill needs"},
                       FlagCase{{"--skill", "average"}, "--skill needs --autoplay"}));
+
+TEST(Flags, TheRenderScaleIsLeftToTheSettingsUnlessGiven) {
+  EXPECT_FALSE(ParseOptions({}).options.render_scale.has_value());
+  EXPECT_EQ(ParseOptions({"--render-scale", "auto"}).options.render_scale,
+            RenderScale{.automatic = true});
+  EXPECT_EQ(ParseOptions({"--render-scale=0.625"}).options.render_scale,
+            RenderScale{.fixed = 0.625f});
+}
 
 TEST(Flags, ValuesLandInTheOptions) {
   const ParseResult r = ParseOptions({"--headless", "--frames", "120", "--seed=9", "--level", "3"});

@@ -25,9 +25,11 @@ using Clock = std::chrono::steady_clock;
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id too: several checkouts may run these tests on one machine at once.
     dir = fs::temp_directory_path() /
           ("hd_process_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     profile = dir / "profile.db";

@@ -1,5 +1,6 @@
 #include "platform/backend/desktop/desktop_loop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 
@@ -42,6 +43,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     LogError(error);
     return 1;
   }
+  renderer.SetRenderScale(options.render_scale);
   FrameLoop loop(
       engine,
       {.window = &window, .renderer = &renderer, .clock = Seconds, .script = options.script});
@@ -60,13 +62,14 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
 }
 
 bool RenderOffscreen(Engine& engine, int frames, glm::ivec2 size, std::vector<unsigned char>* rgba,
-                     std::string* error, const InputScript* script) {
+                     std::string* error, const InputScript* script, const RenderScale& scale) {
   SdlGlWindow window;
   OffscreenTarget target;
   Renderer renderer;
   if (!window.Open("Horn Dash", size, false, error) || !target.Make(size, error) ||
       !renderer.Init(error))
     return false;
+  renderer.SetRenderScale(scale);
   FrameLoopParts parts{.renderer = &renderer, .target = &target, .size = size};
   if (script) parts.script = *script;
   FrameLoop loop(engine, std::move(parts));
@@ -79,11 +82,29 @@ bool RenderOffscreen(Engine& engine, int frames, glm::ivec2 size, std::vector<un
 }
 
 bool RenderOffscreenScreenshot(Engine& engine, int frames, const std::filesystem::path& png,
-                               std::string* error, const InputScript* script, glm::ivec2 size) {
+                               std::string* error, const InputScript* script, glm::ivec2 size,
+                               const RenderScale& scale) {
   std::vector<unsigned char> rgba;
-  return RenderOffscreen(engine, frames, size, &rgba, error, script) &&
+  return RenderOffscreen(engine, frames, size, &rgba, error, script, scale) &&
          WritePng(png.string(), size, rgba, error);
 }
+
+namespace {
+
+// The median and the outermost values of a run's per-block figures.
+struct Spread {
+  double median = 0.0, low = 0.0, high = 0.0;
+};
+
+Spread SpreadOf(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  const double median = n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+  return {median, v.front(), v.back()};
+}
+
+}  // namespace
 
 int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const WindowOptions& options) {
   const glm::ivec2 size = options.size;
@@ -102,6 +123,7 @@ int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const Windo
     LogError(error);
     return 1;
   }
+  renderer.SetRenderScale(options.render_scale);
   window.SetVsync(false);
   const glm::ivec2 draw_size = windowed ? window.DrawableSize() : size;
   // The frame's halves are timed apart, so the window's input is left alone.
@@ -122,43 +144,83 @@ int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const Windo
       target.Bind();
     }
   };
+  // What the framebuffer really has: a driver may grant fewer samples than asked for.
+  bind();
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
   frames = std::max(frames, 1);
-  // A few frames to warm caches and let the driver settle.
+  // A few frames to warm caches and let the driver settle, and game frames for the
+  // automatic render scale to find its level.
   for (int i = 0; i < 5; ++i) {
     bind();
     renderer.Clear(draw_size);
     finish();
   }
+  const int warm_game = options.render_scale.automatic ? 4 * AutoRenderScale::kWindow : 0;
+  for (int i = 0; i < warm_game; ++i) {
+    if (loop.Advance() != FrameStatus::kRan) return 1;
+    loop.Draw();
+    finish();
+  }
+  // Game and clear-only frames alternate in blocks, so that a change of the machine's load
+  // moves both sides of a block alike; the ratio is taken per block.
+  constexpr int kBlock = 10;
+  const int blocks = (frames + kBlock - 1) / kBlock;
+  std::vector<double> game_ms, clear_ms, ratios;
   // Where a game frame goes: game logic, handing the draws to the driver, and waiting for
   // the driver to finish them (a software rasteriser does most of its work there).
-  double step_s = 0.0, submit_s = 0.0;
-  const double t0 = Seconds();
-  for (int i = 0; i < frames; ++i) {
-    const double a = Seconds();
-    if (loop.Advance() != FrameStatus::kRan) return 1;
-    const double b = Seconds();
-    loop.Draw();
-    submit_s += Seconds() - b;
-    step_s += b - a;
-    finish();
+  double step_s = 0.0, submit_s = 0.0, game_s = 0.0, scale_sum = 0.0;
+  std::int64_t draws = 0, triangles = 0;
+  int game_frames = 0;
+  for (int b = 0; b < blocks; ++b) {
+    const int n = std::min(kBlock, frames - b * kBlock);
+    const double t0 = Seconds();
+    for (int i = 0; i < n; ++i) {
+      const double a = Seconds();
+      if (loop.Advance() != FrameStatus::kRan) return 1;
+      const double c = Seconds();
+      loop.Draw();
+      submit_s += Seconds() - c;
+      step_s += c - a;
+      finish();
+      draws += renderer.lastFrameStats().draws;
+      triangles += renderer.lastFrameStats().triangles;
+      scale_sum += renderer.renderScale();
+    }
+    const double t1 = Seconds();
+    for (int i = 0; i < n; ++i) {
+      bind();
+      renderer.Clear(draw_size);
+      finish();
+    }
+    const double t2 = Seconds();
+    game_frames += n;
+    game_s += t1 - t0;
+    game_ms.push_back((t1 - t0) * 1000.0 / n);
+    clear_ms.push_back((t2 - t1) * 1000.0 / n);
+    ratios.push_back(t2 > t1 ? (t1 - t0) / (t2 - t1) : 0.0);
   }
-  const double t1 = Seconds();
-  for (int i = 0; i < frames; ++i) {
-    bind();
-    renderer.Clear(draw_size);
-    finish();
-  }
-  const double t2 = Seconds();
-  const double game_ms = (t1 - t0) * 1000.0 / frames;
-  const double clear_ms = (t2 - t1) * 1000.0 / frames;
-  out << "frames: " << frames << (windowed ? " in a window" : " offscreen") << ", " << draw_size.x
-      << "x" << draw_size.y << ", multisample " << options.multisample << "\n"
-      << "game scene: " << game_ms << " ms/frame\n"
-      << "  game logic: " << step_s * 1000.0 / frames
-      << " ms, draw submission: " << submit_s * 1000.0 / frames
-      << " ms, finish and swap: " << game_ms - (step_s + submit_s) * 1000.0 / frames << " ms\n"
-      << "clear only: " << clear_ms << " ms/frame\n"
-      << "ratio: " << (clear_ms > 0.0 ? game_ms / clear_ms : 0.0) << "\n";
+  const Spread game = SpreadOf(game_ms), clear = SpreadOf(clear_ms), ratio = SpreadOf(ratios);
+  const double mean_game_ms = game_s * 1000.0 / game_frames;
+  const double per = 1.0 / game_frames;
+  out << "frames: " << game_frames << " game and " << game_frames << " clear-only in " << blocks
+      << " blocks of " << kBlock << (windowed ? ", in a window" : ", offscreen") << ", "
+      << draw_size.x << "x" << draw_size.y << ", samples " << samples << " (asked for "
+      << options.multisample << ")\n"
+      << "render scale: " << RenderScaleName(options.render_scale) << ", " << scale_sum * per
+      << " on average, " << renderer.renderScale() << " at the end\n"
+      << "per game frame: " << static_cast<double>(draws) * per << " draws, "
+      << static_cast<double>(triangles) * per << " triangles\n"
+      << "game scene: " << game.median << " ms/frame (median of blocks, " << game.low << "-"
+      << game.high << ")\n"
+      << "  game logic: " << step_s * 1000.0 * per
+      << " ms, draw submission: " << submit_s * 1000.0 * per
+      << " ms, finish and swap: " << mean_game_ms - (step_s + submit_s) * 1000.0 * per
+      << " ms (means)\n"
+      << "clear only: " << clear.median << " ms/frame (median of blocks, " << clear.low << "-"
+      << clear.high << ")\n"
+      << "ratio: " << ratio.median << " (median of the blocks' ratios, spread " << ratio.low << "-"
+      << ratio.high << ")\n";
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/input/input_script.h"
+#include "platform/render/render_scale.h"
 
 namespace hd {
 
@@ -23,6 +24,7 @@ struct WindowOptions {
   int multisample = 4;  // samples per pixel for smooth edges; 0 is fastest on software GL
   int frames = 0;       // stop after this many frames; 0 runs until the window is closed
   std::optional<InputScript> script;  // played between frames when set
+  RenderScale render_scale;           // the scene's share of the window's pixels
   // Set from a signal handler: the loop ends at the end of its frame, as if closed.
   const std::atomic<bool>* stop = nullptr;
 };
@@ -36,16 +38,19 @@ int RunWindowed(Engine& engine, const WindowOptions& options);
 // Runs `frames` frames (playing `script` if given) and gives the last one as RGBA rows, top
 // row first. Works with or without a display (a hidden window or SDL's offscreen driver).
 bool RenderOffscreen(Engine& engine, int frames, glm::ivec2 size, std::vector<unsigned char>* rgba,
-                     std::string* error, const InputScript* script = nullptr);
+                     std::string* error, const InputScript* script = nullptr,
+                     const RenderScale& scale = {});
 
 // The same, written as a PNG.
 bool RenderOffscreenScreenshot(Engine& engine, int frames, const std::filesystem::path& png,
                                std::string* error, const InputScript* script = nullptr,
-                               glm::ivec2 size = {540, 960});
+                               glm::ivec2 size = {540, 960}, const RenderScale& scale = {});
 
-// Renders `frames` frames of the engine's scene, then as many clear-only frames, without
-// vsync, and prints both mean frame times and their ratio. Returns the exit status.
-// Uses the window settings of `options` (size, multisampling); vsync is always off.
+// Renders `frames` frames of the engine's scene and as many clear-only frames, alternating
+// in blocks, without vsync, and prints the frame times, their ratio (the median of the
+// blocks' ratios and its spread), the framebuffer's real sample count, the render scale and
+// the draws and triangles of a game frame. Returns the exit status. Uses the window
+// settings of `options` (size, multisampling, render scale); vsync is always off.
 int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out,
                       const WindowOptions& options = {});
 

@@ -57,6 +57,7 @@ FrameLoop* StartWebFrames(Engine& engine, WebFrameOptions options, std::string* 
   if (!frames->options.headless) {
     if (!frames->window.Open(error) || !frames->renderer.Init(error, frames->options.font_path))
       return nullptr;
+    frames->renderer.SetRenderScale(frames->options.render_scale);
     parts.window = &frames->window;
     parts.renderer = &frames->renderer;
     parts.clock = Seconds;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/render/render_scale.h"
 #include "platform/window/frame_loop.h"
 
 namespace hd {
@@ -17,6 +18,8 @@ struct WebFrameOptions {
   // headless_budget_ms, so the page stays responsive while a bot plays.
   bool headless = false;
   double headless_budget_ms = 12.0;
+  // The 3D scene's share of the canvas's pixels.
+  RenderScale render_scale{.automatic = true};
   // As FrameLoopParts::before_step: false ends the frames (the bot is done).
   std::function<bool()> before_step{};
   // After every animation frame that ran the engine.

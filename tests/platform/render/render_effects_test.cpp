@@ -108,12 +108,14 @@ TEST_F(RenderEffectsTest, SharedMaterialRecolourShowsOnBothBoxesAndParticlesDraw
 }
 
 // Looking straight down at a grey ground; the light falls at 60 degrees toward +z, so each
-// box's shadow lies beside it. One box on the left, two overlapping ones on the right.
+// box's shadow lies beside it. One box on the left (mirrored, so its faces wind the other
+// way), two overlapping ones on the right.
 json ShadowScene(bool shadows) {
-  auto box = [](const char* n, json pos) {
+  auto box = [](const char* n, json pos, json scale = {1, 1, 1}) {
     return json{
         {"name", n},
         {"position", pos},
+        {"scale", scale},
         {"components", {{{"type", "MeshRenderer"}, {"mesh", "box"}, {"color", {1, 0, 0}}}}}};
   };
   return {{"objects",
@@ -133,7 +135,7 @@ json ShadowScene(bool shadows) {
             {{"name", "Ground"},
              {"scale", {40, 1, 40}},
              {"components", {{{"type", "MeshRenderer"}, {"mesh", "plane"}, {"material", "Grey"}}}}},
-            box("Left", {-3, 2, 0}),
+            box("Left", {-3, 2, 0}, {-1, 1, 1}),
             box("Right1", {3, 2, 0}),
             box("Right2", {3.3, 2, 0.3})}}};
 }

@@ -25,11 +25,13 @@ const Shape kShapes[] = {
 };
 
 TEST(PrimitiveTest, MeshesAreClosedOutwardFacingAndUnitSized) {
-  for (int detail = 0; detail < kDetailLevels; ++detail) {
+  // Every detail level, then the shadow meshes.
+  for (int detail = 0; detail <= kDetailLevels; ++detail) {
     for (const auto& s : kShapes) {
-      const MeshData m = BuildPrimitive(s.p, detail);
-      const std::string name =
-          std::string(PrimitiveName(s.p)) + " detail " + std::to_string(detail);
+      const bool shadow = detail == kDetailLevels;
+      const MeshData m = shadow ? BuildShadowPrimitive(s.p) : BuildPrimitive(s.p, detail);
+      const std::string name = std::string(PrimitiveName(s.p)) +
+                               (shadow ? " shadow" : " detail " + std::to_string(detail));
       ASSERT_EQ(m.positions.size(), m.normals.size()) << name;
       ASSERT_EQ(m.indices.size() % 3, 0u) << name;
       for (int i = 0; i < 3; ++i) {
@@ -61,10 +63,15 @@ TEST(PrimitiveTest, CoarseLevelsHaveFewerTrianglesOnlyWhereRound) {
     const auto full = BuildPrimitive(s.p, 0).indices.size();
     const auto coarse = BuildPrimitive(s.p, kDetailLevels - 1).indices.size();
     const bool round = s.p != Primitive::Box && s.p != Primitive::Plane;
+    const auto shadow = BuildShadowPrimitive(s.p).indices.size();
     if (round) {
       EXPECT_LE(coarse * 2, full) << PrimitiveName(s.p);
+      // A shadow needs only the outline: the round one of the coarse level, fewer rings.
+      const bool rings = s.p == Primitive::Sphere || s.p == Primitive::Capsule;
+      EXPECT_LE(shadow * (rings ? 4 : 1), coarse * (rings ? 3 : 1)) << PrimitiveName(s.p);
     } else {
       EXPECT_EQ(coarse, full) << PrimitiveName(s.p);
+      EXPECT_EQ(shadow, full) << PrimitiveName(s.p);
     }
   }
   // Out-of-range levels clamp instead of failing.

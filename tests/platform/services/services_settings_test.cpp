@@ -23,6 +23,40 @@ TEST(Settings, TheShippedFileLoads) {
   EXPECT_EQ(r.settings->store_page_url.rfind("https://", 0), 0u);
   EXPECT_TRUE(IsWebAddress(r.settings->store_page_url));
   EXPECT_FALSE(r.settings->ad_game_id.empty());
+  EXPECT_TRUE(r.settings->render_scale.automatic);
+}
+
+TEST(Settings, TheRenderScaleIsAutoUnlessSetToAScaleFromHalfToOne) {
+  struct Case {
+    const char* value;  // nullptr: the key is left out
+    RenderScale scale;
+    const char* error;
+  };
+  const Case cases[] = {
+      {nullptr, {.automatic = true}, ""},
+      {"\"auto\"", {.automatic = true}, ""},
+      {"0.75", {.fixed = 0.75f}, ""},
+      {"1", {.fixed = 1.0f}, ""},
+      {"\"0.5\"", {.fixed = 0.5f}, ""},
+      {"0.25", {}, "key \"render_scale\": 0.25 is outside 0.5 to 1.0"},
+      {"\"fast\"", {}, "key \"render_scale\": 'fast' is not \"auto\" or a number"},
+      {"true", {}, "key \"render_scale\": must be \"auto\" or a number, not boolean"},
+      {"null", {}, "key \"render_scale\": must be \"auto\" or a number, not null"},
+  };
+  for (const Case& c : cases) {
+    std::string text = "{\"store_page_url\": \"https://example.com/x\", \"ad_game_id\": \"a\"";
+    if (c.value) text += std::string(", \"render_scale\": ") + c.value;
+    text += "}";
+    const SettingsResult r = ParseSettings(text, "settings.json");
+    const std::string label = c.value ? c.value : "(left out)";
+    if (*c.error == '\0') {
+      ASSERT_TRUE(r.settings) << label << ": " << r.error;
+      EXPECT_EQ(r.settings->render_scale, c.scale) << label;
+    } else {
+      EXPECT_FALSE(r.settings) << label;
+      EXPECT_EQ(r.error, std::string("settings.json: ") + c.error) << label;
+    }
+  }
 }
 
 struct SettingsCase {

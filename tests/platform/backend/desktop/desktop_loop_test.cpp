@@ -1,5 +1,7 @@
 // The windowed loop and the frame benchmark on a real display (run under xvfb-run); skipped
 // where there is none.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -98,6 +100,21 @@ TEST_F(WindowTest, BenchmarkPrintsBothFrameTimesAndTheirRatio) {
   EXPECT_NE(text.find("game scene: "), std::string::npos) << text;
   EXPECT_NE(text.find("clear only: "), std::string::npos) << text;
   EXPECT_NE(text.find("ratio: "), std::string::npos) << text;
+  EXPECT_NE(text.find("median of the blocks' ratios, spread "), std::string::npos) << text;
+  EXPECT_NE(text.find("in 2 blocks of 10"), std::string::npos) << text;
+  EXPECT_NE(text.find("render scale: 1,"), std::string::npos) << text;
+  // What the framebuffer has, whatever was asked.
+  EXPECT_NE(text.find(", samples "), std::string::npos) << text;
+  EXPECT_NE(text.find("(asked for 4)"), std::string::npos) << text;
+  const std::size_t per = text.find("per game frame: ");
+  ASSERT_NE(per, std::string::npos) << text;
+  double draws = 0.0, triangles = 0.0;
+  ASSERT_EQ(std::sscanf(text.c_str() + per, "per game frame: %lf draws, %lf triangles", &draws,
+                        &triangles),
+            2)
+      << text;
+  EXPECT_GT(draws, 0.0);
+  EXPECT_GT(triangles, 0.0);
 }
 
 }  // namespace
