@@ -61,6 +61,16 @@ struct AosLayout {
     std::destroy_at(At(from, i));
   }
   static void Destroy(std::byte* b, std::uint32_t, std::uint32_t i) { std::destroy_at(At(b, i)); }
+  // Removes entry i of n within the block, keeping the order; the first Bytes(n - 1)
+  // bytes then hold the n - 1 left.
+  static constexpr bool kErasesInPlace = true;
+  static void EraseInPlace(std::byte* b, std::uint32_t n, std::uint32_t i) {
+    std::destroy_at(At(b, i));
+    for (std::uint32_t j = i + 1; j < n; ++j) {
+      ::new (static_cast<void*>(At(b, j - 1))) E(std::move(*At(b, j)));
+      std::destroy_at(At(b, j));
+    }
+  }
   static auto& Obj(std::byte* b, std::uint32_t, std::uint32_t i) { return At(b, i)->Obj; }
   static const E& Get(const std::byte* b, std::uint32_t, std::uint32_t i) { return *At(b, i); }
   static E Take(std::byte* b, std::uint32_t, std::uint32_t i) { return std::move(*At(b, i)); }
@@ -109,6 +119,15 @@ class EntryList {
 
   void Erase(Pool<kAlign>& pool, std::uint32_t i) {
     const std::uint32_t n = size();
+    const std::size_t had = Layout::Bytes(n);
+    if (Layout::kErasesInPlace && n > 1 && Pool<kAlign>::Pooled(had)) {
+      // No fresh block to fill: the entries close up and the block's end goes back.
+      Layout::EraseInPlace(data_, n, i);
+      *std::launder(reinterpret_cast<std::uint32_t*>(data_)) = n - 1;
+      const std::size_t keep = Layout::Bytes(n - 1);
+      if (had > keep) pool.Free(data_ + keep, had - keep);
+      return;
+    }
     std::byte* fresh = n > 1 ? New(pool, n - 1) : nullptr;
     for (std::uint32_t j = 0; j < n; ++j) {
       if (j != i) Layout::Move(data_, n, j, fresh, n - 1, j < i ? j : j - 1);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <bit>
+#include <cstring>
+#include <type_traits>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -73,6 +75,23 @@ struct BoxLayout {
   }
   static void Destroy(std::byte* b, std::uint32_t n, std::uint32_t i) {
     std::destroy_at(Objs(b, n) + i);
+  }
+  // Removes entry i of n within the block, keeping the order: every array closes up toward
+  // the front, so the first Bytes(n - 1) bytes then hold the n - 1 left. Objects that are
+  // not plain bytes could overlap their old places, so those lists take a fresh block.
+  static constexpr bool kErasesInPlace = std::is_trivially_copyable_v<T>;
+  static void EraseInPlace(std::byte* b, std::uint32_t n, std::uint32_t i) {
+    float* f = Floats(b, n, 0);
+    std::size_t to = 0;
+    for (std::size_t k = 0; k < 6; ++k) {
+      for (std::uint32_t j = 0; j < n; ++j) {
+        if (j != i) f[to++] = f[k * n + j];
+      }
+    }
+    T* from = Objs(b, n);
+    auto* dest = reinterpret_cast<std::byte*>(b + ObjOffset(n - 1));
+    std::memmove(dest, from, sizeof(T) * i);
+    std::memmove(dest + sizeof(T) * i, from + i + 1, sizeof(T) * (n - 1 - i));
   }
   static T& Obj(std::byte* b, std::uint32_t n, std::uint32_t i) { return Objs(b, n)[i]; }
   static Object Get(const std::byte* b, std::uint32_t n, std::uint32_t i) {

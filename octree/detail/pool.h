@@ -3,9 +3,9 @@
 // list of its exact size for the next block of that size, and the chunks go back to the
 // system only with the pool. Lists that grow one entry at a time leave blocks of sizes
 // nobody asks for again, so the tree moves its lists into a fresh pool when those come to
-// an eighth of what is in use (Wasteful()). Every block may be read up to kTail bytes past
-// its end (the four-wide entry tests load whole groups of four), which the chunks leave
-// room for.
+// what is in use (Wasteful()), and on request (the trees' ShrinkToFit()). Every block may be read
+// up to kTail bytes past its end (the four-wide entry tests load whole groups of four), which the
+// chunks leave room for.
 #pragma once
 
 #include <algorithm>
@@ -43,9 +43,16 @@ class Pool {
     std::swap(carved_, o.carved_);
   }
 
-  // Whether the blocks on the free lists come to more than an eighth of those in use (and
-  // to more than a few chunks).
-  bool Wasteful() const { return carved_ - live_ > std::max(live_ / 16, 2 * kChunk); }
+  // Whether the blocks on the free lists come to more than those in use (and to more than a
+  // few chunks). Moving every list costs about what they hold, so waiting until as much
+  // lies free keeps the moves within a small multiple of the adds and removals.
+  bool Wasteful() const { return carved_ - live_ > std::max(live_, 2 * kChunk); }
+
+  // Whether any block carved from the chunks lies free.
+  bool HasFree() const { return carved_ > live_; }
+
+  // Whether a block of bytes comes from the chunks (a part of it may then be freed apart).
+  static constexpr bool Pooled(std::size_t bytes) { return bytes <= kBig; }
 
   // bytes must be Round()ed and above zero.
   void* Allocate(std::size_t bytes) {

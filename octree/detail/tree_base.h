@@ -25,6 +25,13 @@ class TreeBase {
 
   bool Remove(const T& obj) { return Removed(rootNode_.Remove(obj)); }
 
+  // Moves every entry list into fresh memory that holds just them, in the order a search
+  // walks the tree. Worth calling once a large batch of adds or removals is done: until
+  // then the tree lets up to as much memory lie free as its entries take.
+  void ShrinkToFit() {
+    if (rootNode_.Shared()->entries.HasFree()) Relocate();
+  }
+
   void DrawAllBounds() const { rootNode_.DrawAllBounds(0.0f); }
   void DrawAllObjects() const { rootNode_.DrawAllObjects(); }
 
@@ -100,8 +107,11 @@ class TreeBase {
 
   // Gives the entry lists a fresh pool once the old one holds too much that is free.
   void Compact() {
+    if (rootNode_.Shared()->entries.Wasteful()) Relocate();
+  }
+
+  void Relocate() {
     auto* shared = rootNode_.Shared();
-    if (!shared->entries.Wasteful()) return;
     decltype(shared->entries) fresh;
     rootNode_.RelocateEntries(shared, fresh);
     shared->entries.Swap(fresh);

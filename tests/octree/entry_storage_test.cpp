@@ -1,5 +1,6 @@
 // How the trees keep their entries: box entries as arrays tested four at a time, lists in
-// a pool per tree that a tree moves into a fresh pool when too much of it lies free.
+// a pool per tree that a tree moves into a fresh pool when too much of it lies free or
+// when asked.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "octree/bounds_octree.h"
@@ -163,21 +165,81 @@ TEST(EntryPool, FreedBlocksServeTheSameSizeOnly) {
   pool.Free(big, 1 << 20);
 }
 
-TEST(EntryPool, WastefulOnceFreeBlocksPassAFewChunksAndASixteenth) {
+TEST(EntryPool, WastefulOnceFreeBlocksPassAFewChunksAndThoseInUse) {
   detail::Pool<8> pool;
   std::vector<void*> blocks;
   for (int i = 0; i < 20000; ++i) blocks.push_back(pool.Allocate(64));  // 1.28 MB in use
   EXPECT_FALSE(pool.Wasteful());
+  EXPECT_FALSE(pool.HasFree());
   for (int i = 0; i < 1200; ++i) pool.Free(blocks[static_cast<std::size_t>(i)], 64);
   EXPECT_FALSE(pool.Wasteful()) << "76.8 kB free: under two chunks";
-  for (int i = 1200; i < 2400; ++i) pool.Free(blocks[static_cast<std::size_t>(i)], 64);
-  EXPECT_TRUE(pool.Wasteful()) << "153.6 kB free of 1.13 MB in use";
-  for (int i = 0; i < 2400; ++i) pool.Allocate(64);
+  EXPECT_TRUE(pool.HasFree());
+  for (int i = 1200; i < 10000; ++i) pool.Free(blocks[static_cast<std::size_t>(i)], 64);
+  EXPECT_FALSE(pool.Wasteful()) << "as much free as in use";
+  for (int i = 10000; i < 10100; ++i) pool.Free(blocks[static_cast<std::size_t>(i)], 64);
+  EXPECT_TRUE(pool.Wasteful()) << "646.4 kB free of 633.6 kB in use";
+  for (int i = 0; i < 10100; ++i) pool.Allocate(64);
   EXPECT_FALSE(pool.Wasteful()) << "the free blocks were used again";
+  EXPECT_FALSE(pool.HasFree());
 }
 
-// A tree moves its lists into a fresh pool from time to time; a node built on its own
-// never does. Both get the same adds and removals, so their shapes and orders must agree.
+// Removing an entry closes up the list inside its own block and hands the block's end back
+// to the pool, for both layouts; lists of objects that are not plain bytes take a fresh block.
+template <typename L>
+void ErasesInPlace(std::uint32_t n, std::uint32_t at) {
+  using Entry = typename L::Entry;
+  detail::Pool<8> pool;
+  detail::EntryList<L> list;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const Vector3 p{F(static_cast<int>(i)), 2.0f * F(static_cast<int>(i)), -F(static_cast<int>(i))};
+    if constexpr (std::is_same_v<Entry, detail::BoxEntry<int>>) {
+      list.PushBack(pool, {static_cast<int>(i), Cube(p, 1.0f + F(static_cast<int>(i)))});
+    } else {
+      list.PushBack(pool, {static_cast<int>(i), p});
+    }
+  }
+  const std::byte* block = list.data();
+  list.Erase(pool, at);
+  EXPECT_EQ(list.data(), block);
+  ASSERT_EQ(list.size(), n - 1);
+  for (std::uint32_t j = 0; j < n - 1; ++j) {
+    const int was = static_cast<int>(j < at ? j : j + 1);
+    const Vector3 p{F(was), 2.0f * F(was), -F(was)};
+    EXPECT_EQ(list[j].Obj, was);
+    if constexpr (std::is_same_v<Entry, detail::BoxEntry<int>>) {
+      EXPECT_EQ(list[j].Bounds, Cube(p, 1.0f + F(was)));
+    } else {
+      EXPECT_EQ(list[j].Pos, p);
+    }
+  }
+  // The freed end is the next block of its size.
+  const std::size_t tail = L::Bytes(n) - L::Bytes(n - 1);
+  EXPECT_EQ(pool.Allocate(tail), block + L::Bytes(n - 1));
+  pool.Free(const_cast<std::byte*>(block) + L::Bytes(n - 1), tail);
+  list.Clear(pool);
+}
+
+TEST(EntryPool, EraseClosesUpInsideTheBlock) {
+  const std::uint32_t cases[][2] = {{2, 0}, {2, 1}, {5, 0}, {5, 2}, {5, 4}, {13, 6}, {13, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "n " << c[0] << " erase " << c[1]);
+    ErasesInPlace<Layout>(c[0], c[1]);
+    ErasesInPlace<detail::AosLayout<detail::PointEntry<int>, 8>>(c[0], c[1]);
+  }
+  using Owned = std::unique_ptr<std::string>;
+  detail::Pool<8> pool;
+  detail::EntryList<detail::BoxLayout<Owned, 8>> owned;
+  for (int i = 0; i < 3; ++i)
+    owned.PushBack(pool, {std::make_unique<std::string>("v"), Cube({}, 1)});
+  const std::byte* block = owned.data();
+  owned.Erase(pool, 1);
+  EXPECT_NE(owned.data(), block);
+  owned.Clear(pool);
+}
+
+// A tree moves its lists into a fresh pool from time to time and on ShrinkToFit(); a node
+// built on its own never does. Both get the same adds and removals, so their shapes and orders must
+// agree.
 template <typename Node>
 void PreOrder(const Node& n, std::vector<int>& out) {
   out.push_back(-1);  // marks each node, so the shape counts too
@@ -204,6 +266,8 @@ TEST(EntryPool, MovingListsToAFreshPoolKeepsShapeAndOrder) {
     boxes.Add(i, Cube(p, 1));
     ASSERT_TRUE(boxesAlone.Add(i, Cube(p, 1)));
   }
+  tree.ShrinkToFit();
+  boxes.ShrinkToFit();
   for (int i = 0; i < 60000; i += 3) {
     const Vector3 p = points[static_cast<std::size_t>(i)];
     ASSERT_TRUE(tree.Remove(i, p));
@@ -211,6 +275,8 @@ TEST(EntryPool, MovingListsToAFreshPoolKeepsShapeAndOrder) {
     ASSERT_TRUE(boxes.Remove(i, Cube(p, 1)));
     ASSERT_TRUE(boxesAlone.Remove(i, Cube(p, 1)));
   }
+  tree.ShrinkToFit();
+  boxes.ShrinkToFit();
   std::vector<int> a, b;
   PreOrder(tree.Root(), a);
   PreOrder(alone, b);
