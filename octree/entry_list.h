@@ -1,5 +1,6 @@
 // The entry list of a node: one pointer to a block in the tree's pool that holds the count
-// and exactly that many entries, so a list never takes more than it needs. Order is kept on
+// and room for the layout's Capacity(count) entries: for boxes exactly the count, so a list
+// never takes more than it needs. Order is kept on
 // removal. How the entries lie in the block comes from a layout: AosLayout puts them side
 // by side; the box layout (box_entries.h) gives each of the boxes' six floats an array of
 // its own, so a search tests several boxes at a time.
@@ -45,6 +46,9 @@ struct AosLayout {
   static constexpr std::size_t kHead = AlignUp(kCountBytes, alignof(E));
 
   static std::size_t Bytes(std::uint32_t n) { return Pool<kAlign>::Round(kHead + n * sizeof(E)); }
+  // The entries a block for n holds: exactly n up to a full leaf's worth, then a multiple
+  // of eight, so that a leaf too small to split grows without a copy on every add.
+  static std::uint32_t Capacity(std::uint32_t n) { return n <= 8 ? n : (n + 7) & ~7u; }
   static E* At(std::byte* b, std::uint32_t i) {
     return std::launder(reinterpret_cast<E*>(b + kHead)) + i;
   }
@@ -61,8 +65,7 @@ struct AosLayout {
     std::destroy_at(At(from, i));
   }
   static void Destroy(std::byte* b, std::uint32_t, std::uint32_t i) { std::destroy_at(At(b, i)); }
-  // Removes entry i of n within the block, keeping the order; the first Bytes(n - 1)
-  // bytes then hold the n - 1 left.
+  // Removes entry i of n within the block, keeping the order.
   static constexpr bool kErasesInPlace = true;
   static void EraseInPlace(std::byte* b, std::uint32_t n, std::uint32_t i) {
     std::destroy_at(At(b, i));
@@ -110,21 +113,26 @@ class EntryList {
 
   void PushBack(Pool<kAlign>& pool, Entry&& e) {
     const std::uint32_t n = size();
+    if (n > 0 && Layout::Capacity(n + 1) == Layout::Capacity(n)) {
+      Layout::Construct(data_, n + 1, n, std::move(e));
+      *std::launder(reinterpret_cast<std::uint32_t*>(data_)) = n + 1;
+      return;
+    }
     std::byte* fresh = New(pool, n + 1);
     for (std::uint32_t i = 0; i < n; ++i) Layout::Move(data_, n, i, fresh, n + 1, i);
     Layout::Construct(fresh, n + 1, n, std::move(e));
-    if (data_) pool.Free(data_, Layout::Bytes(n));
+    if (data_) pool.Free(data_, BlockBytes(n));
     data_ = fresh;
   }
 
   void Erase(Pool<kAlign>& pool, std::uint32_t i) {
     const std::uint32_t n = size();
-    const std::size_t had = Layout::Bytes(n);
+    const std::size_t had = BlockBytes(n);
     if (Layout::kErasesInPlace && n > 1 && Pool<kAlign>::Pooled(had)) {
       // No fresh block to fill: the entries close up and the block's end goes back.
       Layout::EraseInPlace(data_, n, i);
       *std::launder(reinterpret_cast<std::uint32_t*>(data_)) = n - 1;
-      const std::size_t keep = Layout::Bytes(n - 1);
+      const std::size_t keep = BlockBytes(n - 1);
       if (had > keep) pool.Free(data_ + keep, had - keep);
       return;
     }
@@ -133,7 +141,7 @@ class EntryList {
       if (j != i) Layout::Move(data_, n, j, fresh, n - 1, j < i ? j : j - 1);
     }
     Layout::Destroy(data_, n, i);
-    pool.Free(data_, Layout::Bytes(n));
+    pool.Free(data_, BlockBytes(n));
     data_ = fresh;
   }
 
@@ -143,7 +151,7 @@ class EntryList {
     const std::uint32_t n = size();
     std::byte* fresh = New(to, n);
     for (std::uint32_t i = 0; i < n; ++i) Layout::Move(data_, n, i, fresh, n, i);
-    from.Free(data_, Layout::Bytes(n));
+    from.Free(data_, BlockBytes(n));
     data_ = fresh;
   }
 
@@ -151,13 +159,15 @@ class EntryList {
     if (!data_) return;
     const std::uint32_t n = size();
     for (std::uint32_t i = 0; i < n; ++i) Layout::Destroy(data_, n, i);
-    pool.Free(data_, Layout::Bytes(n));
+    pool.Free(data_, BlockBytes(n));
     data_ = nullptr;
   }
 
  private:
+  static std::size_t BlockBytes(std::uint32_t n) { return Layout::Bytes(Layout::Capacity(n)); }
+
   static std::byte* New(Pool<kAlign>& pool, std::uint32_t n) {
-    auto* b = static_cast<std::byte*>(pool.Allocate(Layout::Bytes(n)));
+    auto* b = static_cast<std::byte*>(pool.Allocate(BlockBytes(n)));
     ::new (static_cast<void*>(b)) std::uint32_t(n);
     return b;
   }

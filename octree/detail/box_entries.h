@@ -50,6 +50,8 @@ struct BoxLayout {
     return AlignUp(kCountBytes + 6 * sizeof(float) * n, alignof(T));
   }
   static std::size_t Bytes(std::uint32_t n) { return Pool<A>::Round(ObjOffset(n) + n * sizeof(T)); }
+  // The arrays' stride is the count, so a block holds exactly its entries.
+  static std::uint32_t Capacity(std::uint32_t n) { return n; }
   static T* Objs(std::byte* b, std::uint32_t n) {
     return std::launder(reinterpret_cast<T*>(b + ObjOffset(n)));
   }

@@ -212,10 +212,13 @@ void ErasesInPlace(std::uint32_t n, std::uint32_t at) {
       EXPECT_EQ(list[j].Pos, p);
     }
   }
-  // The freed end is the next block of its size.
-  const std::size_t tail = L::Bytes(n) - L::Bytes(n - 1);
-  EXPECT_EQ(pool.Allocate(tail), block + L::Bytes(n - 1));
-  pool.Free(const_cast<std::byte*>(block) + L::Bytes(n - 1), tail);
+  // The freed end, if the block shrank, is the next block of its size.
+  const std::size_t keep = L::Bytes(L::Capacity(n - 1));
+  const std::size_t tail = L::Bytes(L::Capacity(n)) - keep;
+  if (tail > 0) {
+    EXPECT_EQ(pool.Allocate(tail), block + keep);
+    pool.Free(const_cast<std::byte*>(block) + keep, tail);
+  }
   list.Clear(pool);
 }
 
