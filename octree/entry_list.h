@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "octree/detail/pool.h"
@@ -49,6 +50,9 @@ struct AosLayout {
   // The entries a block for n holds: exactly n up to a full leaf's worth, then a multiple
   // of eight, so that a leaf too small to split grows without a copy on every add.
   static std::uint32_t Capacity(std::uint32_t n) { return n <= 8 ? n : (n + 7) & ~7u; }
+  // The list keeps a copy of the count beside its pointer, so an add reads nothing from a
+  // block that is seldom in cache; it costs each point node 8 bytes.
+  static constexpr bool kCountBeside = true;
   static E* At(std::byte* b, std::uint32_t i) {
     return std::launder(reinterpret_cast<E*>(b + kHead)) + i;
   }
@@ -90,10 +94,14 @@ class EntryList {
   using Entry = typename Layout::Entry;
 
   EntryList() = default;
-  EntryList(EntryList&& o) noexcept : data_(std::exchange(o.data_, nullptr)) {}
+  EntryList(EntryList&& o) noexcept
+      : data_(std::exchange(o.data_, nullptr)), count_(std::exchange(o.count_, Count{})) {}
   // Only onto an empty list (one cleared with its pool).
   EntryList& operator=(EntryList&& o) noexcept {
-    if (this != &o) data_ = std::exchange(o.data_, nullptr);
+    if (this != &o) {
+      data_ = std::exchange(o.data_, nullptr);
+      count_ = std::exchange(o.count_, Count{});
+    }
     return *this;
   }
   EntryList(const EntryList&) = delete;
@@ -101,7 +109,11 @@ class EntryList {
   ~EntryList() = default;
 
   std::uint32_t size() const {
-    return data_ ? *std::launder(reinterpret_cast<const std::uint32_t*>(data_)) : 0;
+    if constexpr (Layout::kCountBeside) {
+      return count_;
+    } else {
+      return data_ ? *std::launder(reinterpret_cast<const std::uint32_t*>(data_)) : 0;
+    }
   }
   bool empty() const { return data_ == nullptr; }
   const std::byte* data() const { return data_; }
@@ -115,7 +127,7 @@ class EntryList {
     const std::uint32_t n = size();
     if (n > 0 && Layout::Capacity(n + 1) == Layout::Capacity(n)) {
       Layout::Construct(data_, n + 1, n, std::move(e));
-      *std::launder(reinterpret_cast<std::uint32_t*>(data_)) = n + 1;
+      SetCount(n + 1);
       return;
     }
     std::byte* fresh = New(pool, n + 1);
@@ -123,6 +135,7 @@ class EntryList {
     Layout::Construct(fresh, n + 1, n, std::move(e));
     if (data_) pool.Free(data_, BlockBytes(n));
     data_ = fresh;
+    SetCount(n + 1);
   }
 
   void Erase(Pool<kAlign>& pool, std::uint32_t i) {
@@ -131,7 +144,7 @@ class EntryList {
     if (Layout::kErasesInPlace && n > 1 && Pool<kAlign>::Pooled(had)) {
       // No fresh block to fill: the entries close up and the block's end goes back.
       Layout::EraseInPlace(data_, n, i);
-      *std::launder(reinterpret_cast<std::uint32_t*>(data_)) = n - 1;
+      SetCount(n - 1);
       const std::size_t keep = BlockBytes(n - 1);
       if (had > keep) pool.Free(data_ + keep, had - keep);
       return;
@@ -143,6 +156,7 @@ class EntryList {
     Layout::Destroy(data_, n, i);
     pool.Free(data_, BlockBytes(n));
     data_ = fresh;
+    SetCount(n - 1);
   }
 
   // Into a block of to, freeing the old one into from.
@@ -161,6 +175,7 @@ class EntryList {
     for (std::uint32_t i = 0; i < n; ++i) Layout::Destroy(data_, n, i);
     pool.Free(data_, BlockBytes(n));
     data_ = nullptr;
+    SetCount(0);
   }
 
  private:
@@ -172,7 +187,17 @@ class EntryList {
     return b;
   }
 
+  // The block's count, and its copy beside the pointer where the layout keeps one.
+  void SetCount(std::uint32_t n) {
+    if (data_) *std::launder(reinterpret_cast<std::uint32_t*>(data_)) = n;
+    if constexpr (Layout::kCountBeside) count_ = n;
+  }
+
+  struct NoCount {};
+  using Count = std::conditional_t<Layout::kCountBeside, std::uint32_t, NoCount>;
+
   std::byte* data_ = nullptr;
+  [[no_unique_address]] Count count_{};
 };
 
 }  // namespace hd::octree::detail

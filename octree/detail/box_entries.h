@@ -52,6 +52,7 @@ struct BoxLayout {
   static std::size_t Bytes(std::uint32_t n) { return Pool<A>::Round(ObjOffset(n) + n * sizeof(T)); }
   // The arrays' stride is the count, so a block holds exactly its entries.
   static std::uint32_t Capacity(std::uint32_t n) { return n; }
+  static constexpr bool kCountBeside = false;
   static T* Objs(std::byte* b, std::uint32_t n) {
     return std::launder(reinterpret_cast<T*>(b + ObjOffset(n)));
   }
