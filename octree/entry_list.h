@@ -146,7 +146,7 @@ class EntryList {
       Layout::EraseInPlace(data_, n, i);
       SetCount(n - 1);
       const std::size_t keep = BlockBytes(n - 1);
-      if (had > keep) pool.Free(data_ + keep, had - keep);
+      if (had > keep) pool.FreeEnd(data_ + keep, had - keep);
       return;
     }
     std::byte* fresh = n > 1 ? New(pool, n - 1) : nullptr;

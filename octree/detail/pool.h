@@ -82,6 +82,12 @@ class Pool {
       ::operator delete (p, std::align_val_t{kAlign});
       return;
     }
+    FreeEnd(p, bytes);
+  }
+
+  // Frees the last bytes (Round()ed) of a block from the chunks, p being where they begin;
+  // the front stays in use.
+  void FreeEnd(void* p, std::size_t bytes) {
     live_ -= bytes;
     const std::size_t slot = bytes / kAlign;
     if (slot >= free_.size()) free_.resize(slot + 1);

@@ -217,7 +217,7 @@ void ErasesInPlace(std::uint32_t n, std::uint32_t at) {
   const std::size_t tail = L::Bytes(L::Capacity(n)) - keep;
   if (tail > 0) {
     EXPECT_EQ(pool.Allocate(tail), block + keep);
-    pool.Free(const_cast<std::byte*>(block) + keep, tail);
+    pool.FreeEnd(const_cast<std::byte*>(block) + keep, tail);
   }
   list.Clear(pool);
 }
