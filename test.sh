@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the same suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzzer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzzer, and the
+# browser build with its tests in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -31,5 +32,11 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TY
   -DHORNDASH_FUZZ=ON -DHORNDASH_BENCH=OFF -DHORNDASH_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure -L fuzz
+
+echo "== browser build and tests =="
+# The wasm dependencies are built once into a cache (HORNDASH_WASM_CACHE); as many jobs as
+# this machine has cores, like the native builds.
+HORNDASH_JOBS=$jobs scripts/web-build
+scripts/web-test
 
 echo "== all tests passed =="

@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "game/box.h"
+#include "game/enemy.h"
+#include "game/props_force.h"
 #include "game/bull_control.h"
 #include "game/fence_detection.h"
 #include "game/start_scene.h"
@@ -13,9 +15,12 @@
 #include "game/fighter.h"
 #include "game/level_manager.h"
 #include "game/shop.h"
+#include "game/skin_table.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_builder.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
 
 namespace hd::app {
 
@@ -75,6 +80,67 @@ void CheckTree(GameObject& root, const std::string& where, std::vector<std::stri
   }
 }
 
+// The props (boxes, barrels, fences) and enemies of a level, each with the box around all its
+// colliders, so that two standing in one another are caught before anyone runs into them.
+struct Placed {
+  const GameObject* object;
+  Bounds box;
+};
+
+bool Blocks(const GameObject& o) {
+  return o.GetComponent<game::Box>() || o.GetComponent<game::Propsforce>() ||
+         o.GetComponent<game::Enemy>() || o.GetComponent<game::Fencedetection>();
+}
+
+// The box around every collider of the subtree; false when it has none.
+bool ColliderBox(const GameObject& o, bool any, Bounds& box) {
+  for (const Collider* c : o.GetComponents<Collider>()) {
+    if (any)
+      box.Encapsulate(c->bounds());
+    else
+      box = c->bounds();
+    any = true;
+  }
+  for (const Transform* child : o.transform().children())
+    any = ColliderBox(child->gameObject(), any, box) || any;
+  return any;
+}
+
+void Gather(const GameObject& o, std::vector<Placed>& placed) {
+  if (Blocks(o)) {
+    // A trigger volume riding on a loose body (a box's) stands for that body.
+    const Transform* parent = o.transform().parent();
+    const GameObject* unit =
+        !o.GetComponent<RigidBody>() && parent && parent->gameObject().GetComponent<RigidBody>()
+            ? &parent->gameObject()
+            : &o;
+    Bounds box;
+    const bool known = std::any_of(placed.begin(), placed.end(),
+                                   [&](const Placed& p) { return p.object == unit; });
+    if (!known && ColliderBox(*unit, false, box)) placed.push_back({unit, box});
+    if (unit != &o) return;
+  }
+  for (const Transform* child : o.transform().children()) Gather(child->gameObject(), placed);
+}
+
+void CheckOverlaps(const GameObject& level, const std::string& where,
+                   std::vector<std::string>& out) {
+  // Boxes that share only a face, or less than this much depth, are neighbours.
+  constexpr float kSlack = 0.01f;
+  std::vector<Placed> placed;
+  Gather(level, placed);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    for (std::size_t j = i + 1; j < placed.size(); ++j) {
+      const Bounds& a = placed[i].box;
+      const Bounds& b = placed[j].box;
+      const glm::vec3 depth = a.extents + b.extents - glm::abs(a.center - b.center);
+      if (depth.x > kSlack && depth.y > kSlack && depth.z > kSlack)
+        out.push_back(where + ": " + PathOf(*placed[i].object) + " and " +
+                      PathOf(*placed[j].object) + " overlap");
+    }
+  }
+}
+
 GameObject* FindNamed(GameObject& root, const std::string& name) {
   if (root.name() == name) return &root;
   for (Transform* c : root.transform().children())
@@ -113,6 +179,32 @@ void CheckFinish(Engine& engine, const game::LevelManager& lm, bool fight,
     out.push_back(where + ": " + PathOf(*copy) + ": no 'box_finish' volume");
   }
   engine.Destroy(copy);
+}
+
+// Every slot of both shops needs an entry of the skin table with a material: the entry's
+// index is what a bought slot stores.
+void CheckSkins(Engine& engine, std::vector<std::string>& out) {
+  std::size_t slots =
+      std::max<std::size_t>(game::Shop::kLastSelectable + 1, game::WeaponCaches::kSlots);
+  if (auto* shop = engine.FindBehaviour<game::Shop>())
+    slots = std::max(slots, shop->Blackbtn.size());
+  const auto* table = engine.FindBehaviour<game::SkinTable>();
+  if (!table) {
+    out.push_back("game scene: no SkinTable for the bull's looks and the shops' tiles");
+    return;
+  }
+  const std::string where = "game scene: " + PathOf(table->gameObject()) + ": ";
+  if (table->skins.size() < slots)
+    out.push_back(where + "the SkinTable has " + std::to_string(table->skins.size()) +
+                  " skins for " + std::to_string(slots) + " shop slots");
+  for (std::size_t i = 0; i < table->skins.size(); ++i) {
+    const game::Skin& skin = table->skins[i];
+    const std::string entry = where + "skins/" + std::to_string(i) + " (" + skin.name + ")";
+    if (!skin.material) out.push_back(entry + ": material is not set");
+    if (skin.cashPrice < game::Skin::kNotForCash)
+      out.push_back(entry + ": cashPrice " + std::to_string(skin.cashPrice) +
+                    " is neither a price nor -1 (not sold for cash)");
+  }
 }
 
 }  // namespace
@@ -173,6 +265,7 @@ std::vector<std::string> CheckLevels(Engine& engine) {
                     " is neither 0 (the finish's own fighter) nor a strength above " +
                     std::to_string(game::Fighter::kSpent));
     CheckTree(*level.levelObj, where, out);
+    CheckOverlaps(*level.levelObj, where, out);
   }
   for (const auto& o : engine.RootObjects()) {
     if (o == &lm->gameObject()) continue;
@@ -180,15 +273,7 @@ std::vector<std::string> CheckLevels(Engine& engine) {
   }
   CheckFinish(engine, *lm, false, out);
   CheckFinish(engine, *lm, true, out);
-  if (bull) {
-    std::size_t skins = game::Shop::kLastSelectable + 1;
-    if (auto* shop = engine.FindBehaviour<game::Shop>())
-      skins = std::max(skins, shop->Blackbtn.size());
-    if (bull->bull_mat.size() < skins)
-      out.push_back("game scene: " + PathOf(bull->gameObject()) + ": bull_mat has " +
-                    std::to_string(bull->bull_mat.size()) + " materials for " +
-                    std::to_string(skins) + " selectable skins");
-  }
+  if (bull) CheckSkins(engine, out);
   return out;
 }
 

@@ -2,7 +2,7 @@
 // Checks the shipped levels and finish templates for what the run relies on: each level's
 // finish point ahead of the bull, the first children of pickups and finish volumes, the
 // fighter under an active "MidPoint", tags and names from the game's vocabulary, and a skin
-// material for every selectable skin.
+// material for every selectable skin, and no two props or enemies standing in one another.
 #include <iosfwd>
 #include <string>
 #include <vector>

@@ -112,8 +112,10 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
     return 2;
   }
   // Screenshots and benchmarks are silent: nobody listens, and they must not need a device.
-  std::unique_ptr<AudioOutput> audio = OpenAudioOutput(
-      options.headless || options.screenshot || options.bench_frames || options.check_levels);
+  const bool silent =
+      options.headless || options.screenshot || options.bench_frames || options.check_levels;
+  std::unique_ptr<AudioOutput> audio = OpenAudioOutput(silent);
+  clips.SetRenderSamples(!silent);
 
   int exit_code = 0;
   {

@@ -21,7 +21,10 @@
 #include "platform/audio/clip_library.h"
 #include "platform/backend/openal/openal_output.h"
 #include "platform/backend/web/data_folder.h"
+#include "platform/backend/web/web_frame_bench.h"
+#include "platform/backend/web/web_haptics.h"
 #include "platform/backend/web/web_loop.h"
+#include "platform/backend/web/web_url_opener.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -29,6 +32,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/profile/profile_path.h"
 #include "platform/profile/profile_store.h"
+#include "platform/render/renderer.h"
 #include "platform/services/analytics_store.h"
 #include "platform/services/service_hub.h"
 #include "platform/services/settings.h"
@@ -38,9 +42,8 @@
 namespace hd::app {
 namespace {
 
-// Where the build packages the assets and the interface font.
+// Where the build packages the assets (the interface font among them).
 constexpr const char* kAssets = "/assets";
-constexpr const char* kFont = "/assets/fonts/DejaVuSans-Bold.ttf";
 
 // Tells the page the program is done and how (the tests wait for it).
 void ReportExit(int status) {
@@ -76,6 +79,7 @@ struct WebGame {
   std::unique_ptr<ProfileStore> profile;
   PhysicsWorld physics;
   Engine engine;
+  WebVibrator vibrator;                 // outlives the hub
   LevelEndWatch* level_ends = nullptr;  // owned by the hub
   std::unique_ptr<ServiceHub> hub;
   FrameLoop* loop = nullptr;  // the page's
@@ -87,7 +91,6 @@ struct WebGame {
 // Flags that need files or a machine the page does not have.
 std::string Unavailable(const AppOptions& o) {
   if (o.screenshot) return "--screenshot";
-  if (o.bench_frames) return "--bench-frames";
   if (o.input_script) return "--input-script";
   if (o.check_levels) return "--check-levels";
   if (o.profile) return "--profile";
@@ -169,10 +172,14 @@ int Boot(const AppOptions& options) {
   if (!events) events = AnalyticsStore::InMemory();
   auto watch = std::make_unique<LevelEndWatch>(std::move(events));
   game->level_ends = watch.get();
-  game->hub = std::make_unique<ServiceHub>(engine, *settings.settings, std::move(watch));
+  game->hub = std::make_unique<ServiceHub>(
+      engine, *settings.settings, std::move(watch),
+      ServiceHubOptions{.url_opener = WebUrlOpener(), .rumbler = &game->vibrator});
   engine.AddSystem(game->hub.get());
   game::LevelManager::forced_level = options.level;
   if (!options.seed) engine.random().Seed(std::random_device{}());
+  // The desktop tests check the shipped levels in full; a load here builds only what it shows.
+  engine.SetDeferSwitchedOff(true);
   try {
     engine.LoadSceneNow(0);
   } catch (const SceneError& e) {
@@ -181,8 +188,19 @@ int Boot(const AppOptions& options) {
   }
 
   WebGame* g = game.get();
+  if (options.bench_frames) {
+    std::string error;
+    if (!StartWebFrameBench(
+            engine, static_cast<int>(*options.bench_frames), InterfaceFontIn(kAssets).string(),
+            std::cout, [](int status) { ReportExit(status); }, &error)) {
+      std::cerr << "horndash: " << error << "\n";
+      return 1;
+    }
+    game.release();
+    return 0;
+  }
   WebFrameOptions frames{
-      .font_path = kFont,
+      .font_path = InterfaceFontIn(kAssets).string(),
       .headless = options.headless,
       .render_scale = options.render_scale.value_or(settings.settings->render_scale)};
   if (options.autoplay || options.frames) {

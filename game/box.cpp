@@ -1,6 +1,7 @@
 #include "game/box.h"
 
 #include "game/bull_control.h"
+#include "game/debris.h"
 #include "game/run_steps.h"
 #include "game/ui_helpers.h"
 #include "game/vocab.h"
@@ -24,6 +25,7 @@ void Box::OnTriggerEntry(Collider& other) {
     ui::PlayOnCall(sound::Box);
     auto* body = body_object->gameObject().GetComponent<RigidBody>();
     if (body) body->ClearConstraints();
+    if (auto* debris = body_object->gameObject().GetComponent<Debris>()) debris->Knock();
     run::Push(body, kKnock);
     run::HitAndRun();
     engine().Destroy(&gameObject());

@@ -6,6 +6,7 @@
 #include "game/game_manager.h"
 #include "game/level_manager.h"
 #include "game/move_math.h"
+#include "game/skin_table.h"
 #include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
@@ -21,7 +22,7 @@ void BullControl::Describe(TypeBuilder<BullControl>& t) {
       .Field("_sliderPos", &BullControl::_sliderPos)
       .Field("_speed_leftright", &BullControl::_speed_leftright)
       .Field("bullmesh", &BullControl::bullmesh)
-      .Field("bull_mat", &BullControl::bull_mat)
+      .Field("coat", &BullControl::coat)
       .Field("_pickcolor", &BullControl::_pickcolor)
       .Field("hitparticle", &BullControl::hitparticle)
       .Field("healthbar", &BullControl::healthbar)
@@ -41,10 +42,12 @@ void BullControl::HornFlash(const glm::vec4& c) {
 }
 
 void BullControl::Dress() {
-  if (!bullmesh) return;
-  const std::int32_t item = engine().profile().GetInt(key::Item);
-  if (item < 0 || static_cast<std::size_t>(item) >= bull_mat.size()) return;
-  if (Material* m = bull_mat[static_cast<std::size_t>(item)].Get()) bullmesh->SetMaterial(m);
+  const SkinTable* table = SkinTable::inst.Get();
+  Material* m = table ? table->MaterialOf(engine().profile().GetInt(key::Item)) : nullptr;
+  if (!m) return;
+  if (bullmesh) bullmesh->SetMaterial(m);
+  for (const Ref<MeshRenderer>& part : coat)
+    if (part) part->SetMaterial(m);
 }
 
 Animator* BullControl::Anim() {

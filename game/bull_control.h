@@ -9,7 +9,6 @@
 #include "platform/anim/animator.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
-#include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/image.h"
@@ -44,14 +43,16 @@ class BullControl : public Behaviour {
   bool CheckBarrier_finish = false;
   std::int32_t collectcash = 0;
   Ref<MeshRenderer> bullmesh;
-  std::vector<Ref<Material>> bull_mat;
+  // The rest of the hide (head, ears, legs): it wears the body's skin.
+  std::vector<Ref<MeshRenderer>> coat;
   glm::vec4 _hitcolor{1.0f, 0.2f, 0.2f, 1.0f};
   glm::vec4 _pickcolor{0.3f, 1.0f, 0.4f, 1.0f};
   Ref<ParticleSystem> hitparticle;
 
   // The horn flash: the outline on the horns' first child shows colour c for 0.2 s.
   void HornFlash(const glm::vec4& c);
-  // Puts on the look the profile's "Item" names; an item with no material keeps the current.
+  // Puts the skin table's entry that the profile's "Item" names on the body and the coat; an
+  // item the table does not have (or no table) keeps the current look.
   void Dress();
   // The bull's animator, or null without a bull or without one.
   static Animator* Anim();

@@ -5,6 +5,7 @@
 #include "game/audio_manager.h"
 #include "game/bull_control.h"
 #include "game/camera_follow.h"
+#include "game/fighter.h"
 #include "game/game_manager.h"
 #include "game/ui_helpers.h"
 #include "game/vocab.h"
@@ -106,7 +107,10 @@ void BullControl::EnterBoxFinish() {
 void BullControl::EnterMidPoint(GameObject& o) {
   if (midpoint_entered_) return;
   midpoint_entered_ = true;
-  if (Transform* fighter = FirstChild(o)) fighter->gameObject().SetActive(true);
+  if (Transform* fighter = FirstChild(o)) {
+    fighter->gameObject().SetActive(true);
+    if (auto* f = fighter->gameObject().GetComponent<Fighter>()) f->Call();
+  }
   ui::Show(GameUi(), false);
   if (CameraFollow* cam = CameraFollow::inst.Get()) {
     cam->CameraOnFinish = true;

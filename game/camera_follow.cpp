@@ -10,7 +10,7 @@ namespace hd::game {
 
 namespace {
 // The fight framing looks across the ring from a fixed angle.
-constexpr glm::vec3 kFightRotation{20.0f, -52.0f, -1.0f};
+constexpr glm::vec3 kFightRotation{28.0f, -70.0f, -1.0f};
 }  // namespace
 
 void CameraFollow::Describe(TypeBuilder<CameraFollow>& t) {

@@ -1,5 +1,8 @@
 #include "game/fighter.h"
 
+#include <algorithm>
+#include <glm/gtc/constants.hpp>
+
 #include "game/bull_control.h"
 #include "game/game_manager.h"
 #include "game/move_math.h"
@@ -13,8 +16,35 @@
 
 namespace hd::game {
 
+void Fighter::KnockDown() {
+  if (down_) return;
+  down_ = true;
+  if (anim) {
+    anim->SetBool(anim::Push, false);
+    anim->SetBool(anim::FighterRun, false);
+  }
+  fall_from_ = transform().position();
+  stood_ = transform().rotation();
+  if (const BullControl* bull = BullControl::inst.Get()) {
+    glm::vec3 d = fall_from_ - bull->transform().position();
+    d.y = 0.0f;
+    if (glm::length(d) > 1e-4f) away_ = glm::normalize(d);
+  }
+}
+
 void Fighter::OnFrame(float dt) {
-  if (checkstop || !targetpos) return;
+  if (down_) {
+    if (fall_ >= 1.0f) return;
+    fall_ = std::min(1.0f, fall_ + dt / kFallTime);
+    const float eased = 1.0f - (1.0f - fall_) * (1.0f - fall_);  // fast, then settling
+    // Turning the up axis towards `away` about their cross product tips him over backwards,
+    // pivoting on his feet.
+    const glm::vec3 axis = glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), away_);
+    transform().SetRotation(glm::angleAxis(eased * glm::half_pi<float>(), axis) * stood_);
+    transform().SetPosition(fall_from_ + away_ * (kFallBack * eased));
+    return;
+  }
+  if (checkstop || !targetpos || !called_) return;
   glm::vec3 goal = targetpos->position();
   // A bull that stopped off its spot (it came in from the side of the road) is not on the
   // fighter's path: past its mark the fighter goes to the bull, or the fight never starts.

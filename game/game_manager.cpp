@@ -20,7 +20,7 @@ constexpr std::int32_t kRatePromptLevel = 3;
 // Fighter power one tap of the contest takes.
 constexpr float kTapBlow = 5.0f;
 // Seconds from the beating tap to the win, while the fighter falls.
-constexpr float kFighterFall = 0.5f;
+constexpr float kFighterFall = Fighter::kFallTime;
 
 }  // namespace
 
@@ -48,6 +48,10 @@ void GameManager::Describe(TypeBuilder<GameManager>& t) {
       .Field("P_Bar", &GameManager::P_Bar)
       .Field("bull_img", &GameManager::bull_img)
       .Field("finalbull_img", &GameManager::finalbull_img)
+      .Field("endcointxt", &GameManager::endcointxt)
+      .Field("failhinttxt", &GameManager::failhinttxt)
+      .Field("crashhint", &GameManager::crashhint)
+      .Field("fighthint", &GameManager::fighthint)
       .Operation("Btn", &GameManager::Btn)
       .Operation("lvlcomplete_fail", &GameManager::lvlcomplete_fail)
       .Operation("Mananimdelay", &GameManager::Mananimdelay)
@@ -169,6 +173,7 @@ void GameManager::TapTap() {
       anim->SetBool(anim::Fight, false);
       anim->SetBool(anim::IdleOnlast, true);
     }
+    fighter->KnockDown();
     Schedule("Mananimdelay", kFighterFall);
     if (BullControl* bull = BullControl::inst.Get()) ui::ShowParent(bull->fighting_bar, false);
     ui::ShowParent(fighter->_Hslider, false);

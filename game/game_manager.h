@@ -27,6 +27,10 @@ class GameManager : public Behaviour {
   Ref<Text> currentlvltext, nextlvltext, totalcashtxt, collectcashtxt, endcashtxt;
   Ref<Text> completelvltext, faillvltext, shopcashtext;
   Ref<Image> P_Bar, bull_img, finalbull_img;
+  Ref<Text> endcointxt;   // the complete panel's coin payout
+  Ref<Text> failhinttxt;  // the fail panel's hint, worded for the cause of the loss
+  std::string crashhint;  // the run ended on the course: power spent on obstacles
+  std::string fighthint;  // the fight was lost on strength
   bool leveltime = false;
   Ref<Fighter> fight_instance;  // set by the level set-up on fight levels
 
@@ -54,6 +58,7 @@ class GameManager : public Behaviour {
 
   std::int32_t temp_imgPos = 0;
   bool level_ended_ = false;
+  bool lost_in_fight_ = false;  // the level ended with the fighter's contest under way
   static inline bool initializeOnce = false;
 };
 

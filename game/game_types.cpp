@@ -6,6 +6,7 @@
 #include "game/bull_control.h"
 #include "game/camera_follow.h"
 #include "game/camera_shake.h"
+#include "game/debris.h"
 #include "game/destroy_particle.h"
 #include "game/enemy.h"
 #include "game/fence_detection.h"
@@ -14,6 +15,7 @@
 #include "game/level_manager.h"
 #include "game/props_force.h"
 #include "game/shop.h"
+#include "game/skin_table.h"
 #include "game/outline_blink.h"
 #include "game/start_scene.h"
 #include "game/ui_close.h"
@@ -39,9 +41,11 @@ void RegisterGameTypes() {
   r.Register<Box>("Box");
   r.Register<Fencedetection>("Fencedetection");
   r.Register<Propsforce>("Propsforce");
+  r.Register<Debris>("Debris");
   r.Register<Destroy_particle>("Destroy_particle");
   r.Register<Enemy>("Enemy");
   r.Register<Shop>("Shop");
+  r.Register<SkinTable>("SkinTable");
   // The bull and its finishes.
   r.Register<OutlineBlink>("OutlineBlink");
 }

@@ -8,6 +8,7 @@
 #include "game/camera_shake.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
+#include "game/skin_table.h"
 #include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
@@ -61,6 +62,8 @@ void GameManager::lvlcomplete_fail() {
 
   const Level* level = CurrentLevel();
   const bool fight = level && level->end_onfight;
+  const Fighter* fighter = fight_instance.Get();
+  lost_in_fight_ = fight && fighter && fighter->stopped();
   Animator* anim = BullControl::Anim();
   if (fight && Won()) {
     // A fight won on power: the win effects came with the beating tap, if any.
@@ -111,6 +114,7 @@ Sequence GameManager::Panaldelay() {
   const std::string caption = "Level " + std::to_string(p.GetInt(key::LevelText));
   if (Won()) {
     ui::Show(complete_ui, true);
+    ui::SetLabel(endcointxt, "+" + std::to_string(kCoinPerWin));
     cashanim();
     ui::SetLabel(completelvltext, caption);
     temp_imgPos = p.GetInt(key::BullImg);
@@ -118,6 +122,8 @@ Sequence GameManager::Panaldelay() {
     if (!(level && level->end_onfight)) completelevel = true;
   } else {
     ui::SetLabel(faillvltext, caption);
+    const std::string& hint = lost_in_fight_ ? fighthint : crashhint;
+    if (!hint.empty()) ui::SetLabel(failhinttxt, hint);
     ui::Show(over_ui, true);
     overlevel = true;
     StartSequence(ShowAdWhenReady());
@@ -188,7 +194,10 @@ void GameManager::Unlock() {
   ProfileStore& p = engine().profile();
   const std::int32_t k = p.AddInt(key::Black, 1);
   p.SetInt(key::CacheUnlocked(k), 1);
-  if (WeaponCaches* caches = WeaponCaches::inst.Get(); caches && finalbull_img) {
+  glm::vec4 colour;
+  if (const SkinTable* table = SkinTable::inst.Get(); table && table->ColourOf(k, colour)) {
+    if (finalbull_img) finalbull_img->SetColor(colour);
+  } else if (WeaponCaches* caches = WeaponCaches::inst.Get(); caches && finalbull_img) {
     if (k >= 0 && k < static_cast<std::int32_t>(caches->unlockbtnImg.size()) &&
         caches->unlockbtnImg[static_cast<std::size_t>(k)])
       finalbull_img->SetColor(caches->unlockbtnImg[static_cast<std::size_t>(k)]->color());

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/bull_control.h"
+#include "game/skin_table.h"
 #include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
@@ -13,6 +15,7 @@ namespace hd::game {
 void Shop::Describe(TypeBuilder<Shop>& t) {
   t.Field("Blackbtn", &Shop::Blackbtn)
       .Field("Borderbtn", &Shop::Borderbtn)
+      .Field("Picture", &Shop::Picture)
       .Field("UnlockUiBtn", &Shop::UnlockUiBtn)
       .Field("cointext", &Shop::cointext)
       .Operation("UnlockBtn", &Shop::UnlockBtn)
@@ -49,6 +52,13 @@ void Shop::RebuildLock(bool hide_locked_borders) {
 }
 
 void Shop::OnActivate() {
+  if (const SkinTable* table = SkinTable::inst.Get()) {
+    for (std::size_t n = 0; n < Picture.size(); ++n) {
+      glm::vec4 colour;
+      if (Picture[n] && table->ColourOf(static_cast<std::int32_t>(n), colour))
+        Picture[n]->SetColor(colour);
+    }
+  }
   // Slot 0 is the free skin: owned before anything is read.
   if (!Blackbtn.empty()) engine().profile().SetInt(key::SkinPurchased(0), 1);
   RebuildLock(false);
@@ -92,6 +102,7 @@ Sequence Shop::randomBorder() {
     ProfileStore& p = engine().profile();
     p.SetInt(key::SkinPurchased(static_cast<std::int32_t>(j)), 1);
     p.SetInt(key::Item, static_cast<std::int32_t>(j));
+    DressBull();
     ShowBorder(j, true);
     RebuildLock(true);
     if (UnlockUiBtn) UnlockUiBtn->SetInteractable(true);
@@ -101,6 +112,11 @@ Sequence Shop::randomBorder() {
 void Shop::SelectCar(int car) {
   if (car < 0 || car > kLastSelectable) return;
   engine().profile().SetInt(key::Item, car);
+  DressBull();
+}
+
+void Shop::DressBull() {
+  if (BullControl* bull = BullControl::inst.Get()) bull->Dress();
 }
 
 }  // namespace hd::game

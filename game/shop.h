@@ -1,7 +1,8 @@
 #pragma once
 // The skin shop: numbered skin slots with a dark cover while locked and a border on the chosen
 // one. The unlock spends "Coin", runs a light over the borders and then owns and selects a
-// random locked slot; owned slots are chosen with the slot buttons.
+// random locked slot; owned slots are chosen with the slot buttons. Slot n pictures the skin
+// table's entry n, and the bull wears a choice at once.
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,7 @@ class Shop : public Behaviour {
   std::vector<Ref<Image>> Blackbtn;   // per slot: the cover, shown by enabling the image
   std::vector<Ref<Image>> Borderbtn;  // per slot: the border, shown by activating its object
   std::vector<Ref<GameObject>> Lock;  // cover objects of the still locked slots, slot order
+  std::vector<Ref<Image>> Picture;    // per slot: the tile's picture, coloured from the table
   Ref<Button> UnlockUiBtn;
   Ref<Text> cointext;  // optional: shows the "Coin" balance
 
@@ -40,6 +42,8 @@ class Shop : public Behaviour {
   // Empties Lock and fills it again from the profile, showing or hiding each cover.
   void RebuildLock(bool hide_locked_borders);
   void ShowCoin();
+  // The bull on screen wears a pick at once, as it does from the bulls shop.
+  void DressBull();
 };
 
 }  // namespace hd::game

@@ -4,6 +4,7 @@
 
 #include "game/bull_control.h"
 #include "game/game_manager.h"
+#include "game/skin_table.h"
 #include "game/ui_helpers.h"
 #include "game/vocab.h"
 #include "platform/core/engine.h"
@@ -37,7 +38,22 @@ void WeaponCaches::OnCreate() {
   if (!p.HasKey(key::Black)) p.SetInt(key::Black, 0);
 }
 
+void WeaponCaches::TakeSkins() {
+  const SkinTable* table = SkinTable::inst.Get();
+  if (!table) return;
+  WeaponPrice.clear();
+  for (std::int32_t n = 0; n < kSlots; ++n) {
+    const Skin* skin = table->At(n);
+    WeaponPrice.push_back(skin ? skin->cashPrice : Skin::kNotForCash);
+    glm::vec4 colour;
+    if (Image* picture = At(unlockbtnImg, static_cast<std::size_t>(n));
+        picture && table->ColourOf(n, colour))
+      picture->SetColor(colour);
+  }
+}
+
 void WeaponCaches::OnFirstFrame() {
+  TakeSkins();
   const ProfileStore& p = engine().profile();
   // A released slot loses its cover; an unreleased one keeps whatever the scene gave it.
   for (std::size_t n = 0; n < blackbtn.size(); ++n) {
@@ -48,7 +64,7 @@ void WeaponCaches::OnFirstFrame() {
     if (n == 0 || p.GetInt(key::CachePurchased(static_cast<std::int32_t>(n))) == 1) {
       ui::SetLabel(WeaponText[n], "");
       ui::Show(At(lockbtn, n), false);
-    } else if (n < WeaponPrice.size()) {
+    } else if (n < WeaponPrice.size() && WeaponPrice[n] >= 0) {
       ui::SetLabel(WeaponText[n], std::to_string(WeaponPrice[n]));
     }
   }
@@ -73,8 +89,8 @@ void WeaponCaches::PurchaseWeapons(int WeaponIndex) {
   }
   CancelScheduled("HideAlert");
   HideAlert();
-  // A slot without a price in the scene data is not for sale (never handed out free).
-  if (n >= WeaponPrice.size()) return;
+  // A slot without a price (or with a negative one) is not for sale: never handed out free.
+  if (n >= WeaponPrice.size() || WeaponPrice[n] < 0) return;
   const std::int32_t price = WeaponPrice[n];
   if (p.GetInt(key::Cash) < price) {
     ShowAlert(kNoCash);

@@ -1,7 +1,7 @@
 #pragma once
 // The weapon caches: the cash shop of the bull's looks. Six slots, slot 0 free; the progress
 // bar releases the others one by one (removing their covers) and each then costs its price in
-// "Cash". The progress-bar unlock reads the slots' pictures through the instance slot.
+// "Cash". Slot n pictures and prices the skin table's entry n when there is a table.
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +27,7 @@ class WeaponCaches : public Behaviour {
   std::vector<Ref<GameObject>> blackbtn;  // per slot: the cover until released
   std::vector<Ref<GameObject>> lockbtn;   // per slot: the lock mark until owned
   std::vector<Ref<Text>> WeaponText;      // per slot: the price label, empty once owned
-  std::vector<std::int32_t> WeaponPrice;  // per slot: the price in cash
+  std::vector<std::int32_t> WeaponPrice;  // per slot: the price in cash, from the skin table
   std::int32_t tempcash = 0;
 
   static void Describe(TypeBuilder<WeaponCaches>& t);
@@ -41,6 +41,8 @@ class WeaponCaches : public Behaviour {
 
  private:
   void ShowAlert(const char* message);
+  // Colours the pictures and sets the prices from the skin table, if the scene has one.
+  void TakeSkins();
 };
 
 }  // namespace hd::game

@@ -72,7 +72,14 @@ class Builder:
             self.put("box", LANES[lane], z)
 
     def fence(self, z, lane):
-        self.put_fence(LANES[lane], z)
+        # A fence is wider than a lane: one beside another at the same spot moves out until
+        # the two just touch, rather than standing in it.
+        x = LANES[lane]
+        for other in self.items:
+            ox, _, oz = other["position"]
+            if other.get("template") == "fence" and oz == round(z, 3) and abs(ox - x) < FENCE_WIDTH:
+                x = ox + FENCE_WIDTH if x > ox else ox - FENCE_WIDTH
+        self.put_fence(x, z)
 
     def put_fence(self, x, z):
         # Fences hit harder as the levels go on; the template's cost stays the first levels'.
@@ -115,6 +122,7 @@ class Builder:
 # The curve: each level a little longer, with its beats closer together, harder fences and
 # a stronger fighter at its end. Level n (from 1) ends at its finish z.
 FENCE_COST = 5
+FENCE_WIDTH = 3.0  # the fence template's collider
 
 
 def finish_of(i):

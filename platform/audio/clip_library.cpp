@@ -85,7 +85,7 @@ std::shared_ptr<const AudioClip> ClipLibrary::Load(const std::string& name) cons
   } catch (const nlohmann::json::parse_error& e) {
     throw AudioRecipeError(where + ": not valid JSON (" + e.what() + ")");
   }
-  return std::make_shared<const AudioClip>(SynthesizeClip(json, name, where));
+  return std::make_shared<const AudioClip>(SynthesizeClip(json, name, where, render_samples_));
 }
 
 }  // namespace hd

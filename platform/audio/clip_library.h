@@ -26,11 +26,16 @@ class ClipLibrary {
   // The names of the recipes in the folder, sorted.
   std::vector<std::string> Names() const;
 
+  // Off: clips keep their length but are not synthesised (for a silent output; recipes are
+  // checked all the same). On by default.
+  void SetRenderSamples(bool on) { render_samples_ = on; }
+
  private:
   std::shared_ptr<const AudioClip> Load(const std::string& name) const;
 
   std::filesystem::path dir_;
   std::map<std::string, std::shared_ptr<const AudioClip>> clips_;  // null: failed before
+  bool render_samples_ = true;
 };
 
 }  // namespace hd

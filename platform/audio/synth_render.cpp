@@ -134,12 +134,16 @@ void RenderNote(const Note& n, int rate, std::uint32_t seed, std::vector<double>
 
 }  // namespace
 
-std::vector<float> Render(const Recipe& recipe) {
+std::size_t FrameCount(const Recipe& recipe) {
   double seconds = recipe.length;
   if (seconds <= 0) {
     for (const Note& n : recipe.notes) seconds = std::max(seconds, n.End());
   }
-  const auto size = static_cast<std::size_t>(std::ceil(seconds * recipe.sample_rate));
+  return static_cast<std::size_t>(std::ceil(seconds * recipe.sample_rate));
+}
+
+std::vector<float> Render(const Recipe& recipe) {
+  const std::size_t size = FrameCount(recipe);
   std::vector<double> mix(size, 0.0);
   std::uint32_t index = 0;
   for (const Note& n : recipe.notes) {

@@ -2,12 +2,35 @@
 
 #include "platform/core/file_read.h"
 
+#include <cstdint>
+
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
 namespace hd {
 
 namespace {
+
+std::uint32_t Be(const std::vector<unsigned char>& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+  return v;
+}
+
+// stb_truetype trusts the table directory: a truncated or foreign file would have it read past
+// the end. Every table it names must lie inside the file.
+bool TablesInside(const std::vector<unsigned char>& ttf) {
+  if (ttf.size() < 12) return false;
+  const std::size_t tables = Be(ttf, 4, 2);
+  if (tables == 0 || ttf.size() < 12 + 16 * tables) return false;
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t entry = 12 + 16 * i;
+    const std::uint64_t offset = Be(ttf, entry + 8, 4), length = Be(ttf, entry + 12, 4);
+    if (offset + length > ttf.size()) return false;
+  }
+  return true;
+}
+
 // Big enough for every glyph at the baked size with 2x2 oversampling; packing that runs
 // out of room leaves glyphs blank, so it is checked below.
 constexpr int kAtlas = 2048;
@@ -45,7 +68,13 @@ bool FontAtlas::Load(const std::string& ttf_path, std::string* error) {
   const FileRead file = ReadWholeFile(ttf_path, 64 * kMiB);
   std::vector<unsigned char> ttf(file.text.begin(), file.text.end());
   stbtt_fontinfo info;
-  if (ttf.empty() ||
+  if (file.status == FileRead::Status::kCannotOpen) {
+    if (error)
+      *error = ttf_path + ": the interface font is missing (" + file.reason +
+               "); scripts/make-font puts it into the assets folder";
+    return false;
+  }
+  if (!TablesInside(ttf) ||
       !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
     if (error) *error = ttf_path + ": cannot read the interface font";
     return false;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/core/assets.h"
 #include "platform/render/debug_draw.h"
 #include "platform/render/line_pass.h"
 #include "platform/render/render_list.h"
@@ -58,6 +59,10 @@ struct Renderer::Impl {
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
+
+bool Renderer::Init(std::string* error) {
+  return Init(error, InterfaceFontIn(AssetLibrary::DefaultRoot()).string());
+}
 
 bool Renderer::Init(std::string* error, const std::string& font_path) {
   if (!impl_->scene.Init(error) || !impl_->scaled.Init(error) ||

@@ -3,6 +3,7 @@
 // OpenGL ES 3.0 context for its whole life (the window and screenshot code make one).
 // From its first frame it follows the engine's components as they come and go, so the
 // engine it draws must outlive it.
+#include <filesystem>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -14,8 +15,11 @@ namespace hd {
 
 class Engine;
 
-inline constexpr const char* kDefaultFontPath =
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The interface font inside an assets folder (scripts/make-font puts it there), so every
+// platform finds it where it finds the rest of the game's files.
+inline std::filesystem::path InterfaceFontIn(const std::filesystem::path& assets) {
+  return assets / "fonts" / "interface.ttf";
+}
 
 class Renderer {
  public:
@@ -25,7 +29,9 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // False with a message when the shaders or the font cannot be set up.
-  bool Init(std::string* error, const std::string& font_path = kDefaultFontPath);
+  bool Init(std::string* error, const std::string& font_path);
+  // The same with the font of the default assets folder.
+  bool Init(std::string* error);
   // One frame: the scene, then the interface. dt moves poses and particles on.
   void Render(Engine& engine, glm::ivec2 size, float dt);
   // With debug drawing on, every frame collects the behaviours' debug lines and draws them

@@ -77,6 +77,72 @@ TEST_F(LevelsAndBot, AFighterStrengthThatCannotFightFailsTheCheck) {
   }
 }
 
+// The skin table names each shop slot's look: an entry without a material, a price that is
+// neither a price nor "not for cash", or too few entries for the shops' slots are refused.
+TEST_F(LevelsAndBot, ASkinTableTheShopsCannotUseFailsTheCheck) {
+  const fs::path file = assets / "templates" / "skins.json";
+  const nlohmann::json shipped = nlohmann::json::parse(std::ifstream(file));
+  struct Case {
+    void (*spoil)(nlohmann::json& skins);
+    const char* says;
+  };
+  const Case cases[] = {
+      {[](nlohmann::json& s) { s[2].erase("material"); },
+       "Skins: skins/2 (White): material is not set"},
+      {[](nlohmann::json& s) { s[4]["cashPrice"] = -5; },
+       "Skins: skins/4 (Yellow): cashPrice -5 is neither"},
+      {[](nlohmann::json& s) { s.erase(s.begin() + 6, s.end()); },
+       "Skins: the SkinTable has 6 skins for 9 shop slots"},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json table = shipped;
+    c.spoil(table["components"][0]["skins"]);
+    std::ofstream(file) << table.dump(1);
+    EXPECT_EQ(Run({"--check-levels"}), 2) << c.says;
+    const std::string report = out.str() + err.str();
+    EXPECT_NE(report.find(c.says), std::string::npos) << report;
+  }
+}
+
+TEST_F(LevelsAndBot, PropsAndEnemiesStandingInOneAnotherFailTheCheck) {
+  const fs::path file = assets / "templates" / "levels.json";
+  const nlohmann::json shipped = nlohmann::json::parse(std::ifstream(file));
+  struct Case {
+    const char* what;
+    const char* template_name;
+    double dx;  // from level 9's first box, across the track
+    bool overlaps;
+  };
+  const Case cases[] = {
+      {"an enemy inside the box", "enemy", 0.0, true},
+      {"a barrel half into the box", "prop", 0.9, true},
+      {"a second box clear beside it", "box", -1.8, false},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json levels = shipped;
+    for (auto& level : levels["children"]) {
+      if (level["name"] != "Level9") continue;
+      for (auto& part : level["children"]) {
+        if (part["name"] != "Course") continue;
+        auto& items = part["children"];
+        const auto box = std::find_if(items.begin(), items.end(),
+                                      [](const nlohmann::json& o) { return o["name"] == "Box0"; });
+        ASSERT_NE(box, items.end());
+        nlohmann::json intruder = {
+            {"template", c.template_name}, {"name", "Intruder"}, {"position", (*box)["position"]}};
+        intruder["position"][0] = (*box)["position"][0].get<double>() + c.dx;
+        items.push_back(intruder);
+      }
+    }
+    std::ofstream(file) << levels.dump(1);
+    EXPECT_EQ(Run({"--check-levels"}), c.overlaps ? 2 : 0) << c.what << "\n" << err.str();
+    const bool named = err.str().find(
+                           "level 8: Levels/Level9/Course/Box0 and "
+                           "Levels/Level9/Course/Intruder overlap") != std::string::npos;
+    EXPECT_EQ(named, c.overlaps) << c.what << "\n" << err.str();
+  }
+}
+
 TEST_F(LevelsAndBot, TheSameSeedPlaysTheSameLevel) {
   ASSERT_EQ(Run({"--headless", "--autoplay", "--levels", "1", "--seed", "7"}, "a.db"), 0)
       << err.str();

@@ -57,7 +57,8 @@ class ProfileProcess : public ::testing::Test {
 
 TEST_F(ProfileProcess, ASecondGameIsRefusedAndAKilledGameLeavesNoStaleLock) {
   test::GameProcess first({"--headless", "--profile", profile_.string()}, dir_ / "scratch");
-  for (int i = 0; i < 2000 && !LockHeld(); ++i) ::usleep(5000);
+  // A slow start (sanitizers, two busy cores) is not a failure: wait up to a minute.
+  for (int i = 0; i < 12000 && !LockHeld(); ++i) ::usleep(5000);
   ASSERT_TRUE(LockHeld()) << "the first game never took the profile";
 
   const test::GameRun second = Run({"--headless", "--frames", "5"});

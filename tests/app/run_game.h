@@ -47,6 +47,14 @@ class GameProcess {
       ::_exit(127);
     }
   }
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+  // A test that fails before Wait() must not leave its game running.
+  ~GameProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
   pid_t pid() const { return pid_; }
   GameRun Wait(double seconds) {
     GameRun r;
@@ -65,6 +73,7 @@ class GameProcess {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (status != -1) r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_ = -1;
     r.max_rss_kb = usage.ru_maxrss;
     r.out = Slurp(out_path_);
     r.err = Slurp(err_path_);

@@ -1,7 +1,8 @@
 #pragma once
 // A small run through the real engine and physics: a game manager with its run interface, a
-// level of length 50, the shipped bull template steered by a slider, a camera rig, and
-// course objects copied from the shipped templates where a test places them.
+// level of length 50, the shipped bull template steered by a slider and dressed from the shipped
+// skin table, a camera rig, and course objects copied from the shipped templates where a test
+// places them.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ class BullTest : public GameTest {
        "components": [{"type": "BullControl", "_sliderPos": "UI/Steer"}]},
       {"name": "MainCamera", "position": [0, 5, -8],
        "components": [{"type": "CameraFollow", "Object": "Bull"}]},
-      {"name": "Course"}]})");
+      {"name": "Course"},
+      {"template": "skins", "name": "Skins"}]})");
     for (auto& o : course) scene["objects"][6]["children"].push_back(o);
     engine().LoadSceneFromJson(scene, "bull test", 1);
     engine().Step();

@@ -2,6 +2,8 @@
 #include "bull_fixture.h"
 #include "game/fighter.h"
 #include "game/outline_blink.h"
+#include "game/skin_table.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 
@@ -13,8 +15,8 @@ using testing::BullTest;
 TEST_F(BullTest, TheBullCarriesEverythingItsBehaviourPointsAt) {
   Load();
   EXPECT_EQ(bull->gameObject().tag(), tag::Player);
-  ASSERT_GE(bull->bull_mat.size(), 6u) << "a material for every skin";
-  for (const auto& m : bull->bull_mat) EXPECT_TRUE(m);
+  ASSERT_FALSE(bull->coat.empty()) << "the head and legs wear the skin too";
+  for (const auto& part : bull->coat) EXPECT_TRUE(part);
   EXPECT_TRUE(bull->anim);
   EXPECT_TRUE(bull->healthbar);
   EXPECT_TRUE(bull->fighting_bar);
@@ -32,10 +34,35 @@ TEST_F(BullTest, TheBullCarriesEverythingItsBehaviourPointsAt) {
       << "the run-up hides the bar's interface, not the bull";
 }
 
-TEST_F(BullTest, TheSkinFromTheProfileDressesTheBody) {
-  profile().SetInt(key::Item, 3);
-  Load();
-  EXPECT_EQ(bull->bullmesh->GetMaterial(), bull->bull_mat[3].Get());
+// The stored "Item" picks the table's entry: the body, head, ears and legs wear it, the parts
+// that are not hide keep their own; an item the table lacks leaves the bull as it was.
+TEST_F(BullTest, TheSkinFromTheProfileDressesTheWholeHide) {
+  const char* kHide[] = {"Bull/Body", "Bull/Head/Skull", "Bull/Head/EarL", "Bull/LegFL",
+                         "Bull/LegBR"};
+  const char* kOwn[] = {"Bull/Head/Horns/HornMesh/HornL", "Bull/Head/EyeL", "Bull/Head/Snout",
+                        "Bull/LegFL/Hoof", "Bull/Tail"};
+  const auto material = [&](const char* path) {
+    return At(path)->GetComponent<MeshRenderer>()->GetMaterial();
+  };
+  for (const int item : {0, 3, 8}) {
+    SCOPED_TRACE(item);
+    profile().SetInt(key::Item, item);
+    Load();
+    Material* skin = SkinTable::inst->MaterialOf(item);
+    ASSERT_NE(skin, nullptr);
+    for (const char* part : kHide) EXPECT_EQ(material(part), skin) << part;
+    for (const char* part : kOwn) {
+      EXPECT_NE(material(part), skin) << part;
+      EXPECT_NE(material(part)->gameObject().transform().parent(), &SkinTable::inst->transform())
+          << part;
+    }
+  }
+  for (const int item : {-1, 9, 1000}) {
+    SCOPED_TRACE(item);
+    profile().SetInt(key::Item, item);
+    Load();
+    EXPECT_EQ(material("Bull/Body")->gameObject().name(), "Base") << "the undressed hide";
+  }
 }
 
 TEST_F(BullTest, PickupsAreTaggedTriggersWithTheirFirstChild) {
@@ -61,7 +88,7 @@ TEST_F(BullTest, TheLevelSetUpFindsTheFighterInThePlacedFightFinish) {
   engine().Step();
   Fighter* f = GameManager::Inst->fight_instance.Get();
   ASSERT_NE(f, nullptr);
-  EXPECT_FALSE(f->gameObject().activeSelf());
+  EXPECT_TRUE(f->gameObject().activeSelf()) << "he stands in the ring, seen from the run";
   EXPECT_TRUE(f->targetpos);
   EXPECT_TRUE(f->_Hslider);
   EXPECT_GT(f->manpower, 1.0f);

@@ -84,7 +84,7 @@ TEST_F(CameraTest, TheFightFramingHasAFixedRotation) {
   cam->CameraOnFinish = true;
   engine().RunFrames(2);
   EXPECT_TRUE(Near(T().position(), glm::vec3(2, 1, 10) + glm::vec3(4, 3, -2)));
-  EXPECT_TRUE(SameRotation(T().rotation(), QuatFromEuler({20, -52, -1})));
+  EXPECT_TRUE(SameRotation(T().rotation(), QuatFromEuler({28, -70, -1})));
 }
 
 TEST_F(CameraTest, TheBarrierFramingUsesItsSceneValues) {

@@ -3,11 +3,18 @@
 #include "bull_fixture.h"
 #include "game/fighter.h"
 #include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace hd::game {
 namespace {
 
 using testing::BullTest;
+
+// Widens `box` over every renderer of the subtree.
+void SpanRenderers(Transform& t, Bounds& box) {
+  if (auto* r = t.gameObject().GetComponent<MeshRenderer>()) box.Encapsulate(r->bounds());
+  for (Transform* c : t.children()) SpanRenderers(*c, box);
+}
 
 class FightTest : public BullTest {
  protected:
@@ -30,13 +37,15 @@ class FightTest : public BullTest {
   Fighter* fighter = nullptr;
 };
 
-TEST_F(FightTest, TheFighterWaitsHiddenThenWalksUpAt7UnitsPerSecond) {
+TEST_F(FightTest, TheFighterWaitsInTheRingThenWalksUpAt7UnitsPerSecond) {
   LoadFight();
-  EXPECT_FALSE(FighterObject().activeInHierarchy());
-  for (int i = 0; i < 1000 && !FighterObject().activeInHierarchy(); ++i) StepPhysics();
-  ASSERT_TRUE(FighterObject().activeInHierarchy()) << "switched on at the middle point";
-  EXPECT_FALSE(bull->checkfinish);
-  engine().Step();  // its first frame
+  EXPECT_TRUE(FighterObject().activeInHierarchy()) << "in view before the bull arrives";
+  const glm::vec3 spot = FighterObject().transform().position();
+  for (int i = 0; i < 1000 && (GameManager::_startlevel || bull->checkfinish); ++i) {
+    EXPECT_EQ(FighterObject().transform().position(), spot) << "he waits for the bull";
+    StepPhysics();
+  }
+  EXPECT_FALSE(bull->checkfinish) << "the bull stands at the middle point";
   const glm::vec3 before = FighterObject().transform().position();
   engine().RunFrames(6);
   EXPECT_NEAR(glm::length(FighterObject().transform().position() - before), 7.0f * 6 / 60, 1e-4f);
@@ -89,6 +98,7 @@ TEST_F(FightTest, TheDrainFrom100LastsAbout99SecondsThenTheBullLoses) {
   EXPECT_FLOAT_EQ(bull->fighting_bar->fillAmount(), bull->_fightingPower / 100.0f);
   EXPECT_FALSE(FighterObject().GetComponent<CapsuleCollider>()->enabled());
   EXPECT_TRUE(fighter->anim->GetBool(anim::FighterIdle));
+  EXPECT_FALSE(fighter->knockedDown()) << "the winner stays on his feet";
   EXPECT_FALSE(bull->anim->GetBool(anim::Fight));
   EXPECT_FALSE(At("Bull/Hud/FightBar")->activeSelf());
   EXPECT_FALSE(At("UI/Tap")->activeSelf());
@@ -111,6 +121,45 @@ TEST_F(FightTest, AContactThatBreaksOffAndReturnsStartsTheContestAgain) {
   StepPhysics(2);
   EXPECT_TRUE(At("Course/Fight/FightHud/ManBar")->activeSelf()) << "start-of-contact steps again";
   EXPECT_EQ(FighterObject().transform().position(), at) << "no new approach";
+}
+
+// They meet head on and stop with room between them: his body stays clear of the bull's
+// horns and snout, however big the horns have grown.
+TEST_F(FightTest, TheFiguresStopApart) {
+  LoadFight();
+  bull->_bullPower = 140.0f;  // horns at their biggest
+  RunToContact();
+  StepPhysics(2);
+  Bounds horns = At("Bull/Head/Snout")->GetComponent<MeshRenderer>()->bounds();
+  SpanRenderers(At("Bull/Head")->transform(), horns);
+  const Bounds chest =
+      At("Course/Fight/MidPoint/Fighter/Body")->GetComponent<MeshRenderer>()->bounds();
+  EXPECT_FALSE(horns.Intersects(chest))
+      << "head and horns reach z " << horns.max().z << ", the chest starts at " << chest.min().z;
+}
+
+// The beating tap throws him onto his back, away from the bull, where he stays.
+TEST_F(FightTest, TheBeatingTapKnocksTheFighterDown) {
+  LoadFight();
+  bull->_bullPower = 80.0f;
+  RunToContact();
+  fighter->manpower = 1.0f;
+  const glm::vec3 bull_at = bull->transform().position();
+  const float apart = glm::length(FighterObject().transform().position() - bull_at);
+  const glm::vec3 up(0, 1, 0);
+  EXPECT_GT(glm::dot(FighterObject().transform().rotation() * up, up), 0.99f) << "standing";
+  GameManager::Inst->Btn("TapTap");
+  EXPECT_TRUE(fighter->knockedDown());
+  engine().RunFrames(45);  // 0.75 s: the fall takes half of that
+  const glm::vec3 lying_up = FighterObject().transform().rotation() * up;
+  EXPECT_LT(std::abs(glm::dot(lying_up, up)), 0.05f) << "lying flat";
+  const glm::vec3 at = FighterObject().transform().position();
+  EXPECT_GT(glm::length(at - bull_at), apart + 0.3f) << "shoved away from the bull";
+  EXPECT_GT(glm::dot(lying_up, at - bull_at), 0.0f) << "his head points away from the bull";
+  EXPECT_FALSE(fighter->anim->GetBool(anim::Push));
+  engine().RunFrames(60);
+  EXPECT_EQ(FighterObject().transform().position(), at) << "and stays down";
+  EXPECT_TRUE(GameManager::completelevel);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include "game/bull_control.h"
 #include "game/camera_shake.h"
+#include "game/level_end.h"
 #include "game/vocab.h"
 #include "game/weapon_caches.h"
 #include "game_fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/contact.h"
 #include "platform/services/analytics_store.h"
 #include "platform/services/house_ads.h"
 #include "platform/services/service_hub.h"
@@ -245,6 +247,7 @@ TEST_F(FlowTest, TheFightWinEffectsCome05SecondsAfterTheBeatingTap) {
     EXPECT_FALSE(shake->enabled()) << "the level has not ended yet";
     engine().Step();
   }
+  EXPECT_TRUE(Man()->knockedDown()) << "he falls from the beating tap on";
   EXPECT_NEAR(engine().time() - tapped, 0.5, 1.0 / 60 + 1e-9);
   EXPECT_FALSE(capsule->enabled());
   EXPECT_TRUE(Shown("MainCamera/WinEffect"));
@@ -401,6 +404,35 @@ TEST_F(FlowTest, TheUnlockPicturesTheItemOnlyWhenTheCachesExist) {
   }
 }
 
+// With a skin table the unlock notice shows the released entry's own material colour, also
+// before the shop has ever been opened.
+TEST_F(FlowTest, TheUnlockPicturesTheReleasedSkinFromTheTable) {
+  const glm::vec4 item2{0.2f, 0.7f, 0.4f, 1.0f};
+  profile().SetInt("bull_img", 75);
+  profile().SetInt("Black", 1);
+  Load([&](json& s) {
+    json skins = json::array();
+    json holders = json::array();
+    for (int n = 0; n < 3; ++n) {
+      const glm::vec4 c = n == 2 ? item2 : glm::vec4(0.5f, 0, 0, 1);
+      holders.push_back(
+          {{"name", "Skin" + std::to_string(n)},
+           {"components", {{{"type", "Material"}, {"color", {c.r, c.g, c.b, c.a}}}}}});
+      skins.push_back(
+          {{"name", "S" + std::to_string(n)}, {"material", "Skins/Skin" + std::to_string(n)}});
+    }
+    s["objects"].push_back({{"name", "Skins"},
+                            {"components", {{{"type", "SkinTable"}, {"skins", skins}}}},
+                            {"children", holders}});
+  });
+  ASSERT_EQ(WeaponCaches::inst.Get(), nullptr);
+  BullControl::inst->CheckBarrier_finish = true;
+  gm->lvlcomplete_fail();
+  engine().RunFrames(180 + 6 + 130);
+  EXPECT_EQ(At("UI/Complete/Notice/Picture")->GetComponent<Image>()->color(), item2);
+  EXPECT_EQ(profile().GetInt("Black"), 2);
+}
+
 TEST_F(FlowTest, AFightLevelIsWonByThePowerComparison) {
   Load([](json& s) { s["objects"][6]["components"][0]["levels"][0]["end_onfight"] = true; });
   gm->fight_instance = engine().FindByPath("Ring/Man")->GetComponent<Fighter>();
@@ -457,6 +489,51 @@ TEST_F(FlowTest, ACourseLossOpensTheFailPanelAndAsksForAnAd) {
   EXPECT_TRUE(Shown("UI/Fail"));
   EXPECT_EQ(TextAt("UI/Fail/Caption"), "Level 1");
   EXPECT_TRUE(GameManager::overlevel);
+}
+
+// The fail panel's hint names the cause: a run that ran out of power on the course (also on a
+// fight level, before the fighter arrived) or a fight lost on strength once the contest began.
+TEST_F(FlowTest, TheFailHintNamesTheCauseOfTheLoss) {
+  struct Case {
+    const char* what;
+    bool fight_level, contest;
+    const char* hint;
+  };
+  for (const Case c : {Case{"course loss on a barrier level", false, false, "crashed"},
+                       Case{"course loss before the fighter", true, false, "crashed"},
+                       Case{"fight lost on strength", true, true, "outfought"}}) {
+    SCOPED_TRACE(c.what);
+    Load([&](json& s) {
+      if (c.fight_level) FightLevel(s);
+      s["objects"][3]["tag"] = tag::Player;
+    });
+    ASSERT_EQ(At("Bull")->tag(), tag::Player);
+    gm->fight_instance = Man();
+    if (c.contest) {
+      Contact touch;
+      touch.gameObject = At("Bull");
+      Man()->OnContactStart(touch);
+      ASSERT_TRUE(Man()->stopped());
+    }
+    BullControl::inst->_bullPower = 0.0f;
+    gm->lvlcomplete_fail();
+    engine().RunFrames(185);
+    ASSERT_TRUE(Shown("UI/Fail"));
+    EXPECT_EQ(TextAt("UI/Fail/Hint"), c.hint);
+  }
+}
+
+// A won level shows the coins it pays beside the cash, from the moment the panel opens.
+TEST_F(FlowTest, TheCompletePanelShowsTheCoinsAWinPays) {
+  Load();
+  BullControl::inst->CheckBarrier_finish = true;
+  gm->lvlcomplete_fail();
+  engine().RunFrames(170);
+  EXPECT_EQ(TextAt("UI/Complete/Coins"), "");
+  engine().RunFrames(15);
+  ASSERT_TRUE(Shown("UI/Complete"));
+  EXPECT_EQ(TextAt("UI/Complete/Coins"), "+" + std::to_string(level_end::kCoinPerWin));
+  EXPECT_EQ(level_end::kCoinPerWin, 100);
 }
 
 }  // namespace

@@ -270,7 +270,8 @@ TEST_F(ShopTest, AButtonPressReachesTheShopWithItsSlotNumber) {
   EXPECT_EQ(profile().GetInt(key::Item), 7);
 }
 
-// The shipped panel body: both shops wired to their widgets, buttons carrying slot numbers.
+// The shipped panel body: both shops wired to their widgets, buttons carrying slot numbers, the
+// bulls' prices taken from the skin table.
 TEST_F(GameTest, TheShippedPanelBindsBothShopsToTheirSlots) {
   UseShippedAssets();
   profile().SetInt(key::Coin, 800);
@@ -279,7 +280,8 @@ TEST_F(GameTest, TheShippedPanelBindsBothShopsToTheirSlots) {
        {{{"name", "Canvas"},
          {"components", {{{"type", "Canvas"}}}},
          {"children",
-          {{{"name", "Shop"}, {"active", false}, {"children", {{{"template", "ui_shop"}}}}}}}}}}};
+          {{{"name", "Shop"}, {"active", false}, {"children", {{{"template", "ui_shop"}}}}}}}},
+        {{"template", "skins"}, {"name", "Skins"}}}}};
   engine().LoadSceneFromJson(scene, "panel_scene.json", 1);
   engine().Step();
   engine().FindByPath("Canvas/Shop")->SetActive(true);
@@ -293,6 +295,8 @@ TEST_F(GameTest, TheShippedPanelBindsBothShopsToTheirSlots) {
   EXPECT_EQ(shop->Borderbtn.size(), 9u);
   for (auto& c : shop->Blackbtn) EXPECT_TRUE(c);
   for (auto& b : shop->Borderbtn) EXPECT_TRUE(b);
+  ASSERT_EQ(shop->Picture.size(), 9u);
+  for (auto& p : shop->Picture) EXPECT_TRUE(p);
   ASSERT_TRUE(shop->cointext);
   EXPECT_EQ(shop->cointext->GetText(), "800");
   for (auto* list : {&caches->blackbtn, &caches->lockbtn}) {

@@ -1,6 +1,7 @@
 // The weapon caches: set-up of covers, lock marks and prices, purchases with their message and
 // countdown, and dressing the bull for owned slots.
 #include "game/bull_control.h"
+#include "game/skin_table.h"
 #include "game/vocab.h"
 #include "game/weapon_caches.h"
 #include "game_fixture.h"
@@ -20,7 +21,7 @@ const std::vector<int> kPrices{0, 300, 500, 800, 1200, 2000};
 json CachesScene() {
   json slots = json::array();
   json covers = json::array(), locks = json::array(), labels = json::array(),
-       pictures = json::array(), materials = json::array(), mats = json::array();
+       pictures = json::array(), materials = json::array(), skins = json::array();
   for (int n = 0; n < kSlots; ++n) {
     const std::string s = "Caches/Slot" + std::to_string(n);
     slots.push_back({{"name", "Slot" + std::to_string(n)},
@@ -35,7 +36,9 @@ json CachesScene() {
     pictures.push_back(s + "/Picture");
     materials.push_back({{"name", "Skin" + std::to_string(n)},
                          {"components", {{{"type", "Material"}, {"color", {0.1 * n, 0, 0, 1}}}}}});
-    mats.push_back("Materials/Skin" + std::to_string(n));
+    skins.push_back({{"name", "Skin" + std::to_string(n)},
+                     {"material", "Materials/Skin" + std::to_string(n)},
+                     {"cashPrice", kPrices[static_cast<std::size_t>(n)]}});
   }
   slots.push_back({{"name", "Alert"}, {"active", false}, {"components", {{{"type", "Text"}}}}});
   return {{"objects",
@@ -51,11 +54,13 @@ json CachesScene() {
               {{{"type", "GameManager"},
                 {"totalcashtxt", "UI/Total"},
                 {"shopcashtext", "UI/ShopCash"}}}}},
-            {{"name", "Materials"}, {"children", materials}},
+            {{"name", "Materials"},
+             {"components", {{{"type", "SkinTable"}, {"skins", skins}}}},
+             {"children", materials}},
             {{"name", "Bull"},
              {"components",
               {{{"type", "MeshRenderer"}, {"material", "Materials/Skin0"}},
-               {{"type", "BullControl"}, {"bullmesh", "Bull"}, {"bull_mat", mats}}}}},
+               {{"type", "BullControl"}, {"bullmesh", "Bull"}}}}},
             {{"name", "Caches"},
              {"components",
               {{{"type", "WeaponCaches"},
@@ -63,8 +68,7 @@ json CachesScene() {
                 {"unlockbtnImg", pictures},
                 {"blackbtn", covers},
                 {"lockbtn", locks},
-                {"WeaponText", labels},
-                {"WeaponPrice", kPrices}}}},
+                {"WeaponText", labels}}}},
              {"children", slots}}}}};
 }
 
@@ -237,7 +241,9 @@ TEST_F(CachesTest, MissingBullAudioAndPricesAreSkipped) {
     const std::string n = (*it)["name"];
     it = (n == "Audio" || n == "Bull") ? objects.erase(it) : it + 1;
   }
-  objects.back()["components"][0]["WeaponPrice"] = {0, 300};
+  // A table of two skins: the slots past it have no price.
+  for (auto& o : objects)
+    if (o["name"] == "Materials") o["components"][0]["skins"].get_ref<json::array_t&>().resize(2);
   profile().SetInt(key::Cash, 1000);
   profile().SetInt(key::CachePurchased(1), 1);
   Load(scene);
@@ -247,6 +253,27 @@ TEST_F(CachesTest, MissingBullAudioAndPricesAreSkipped) {
   caches->PurchaseWeapons(4);  // no price: not for sale
   EXPECT_EQ(profile().GetInt(key::Cash), 1000);
   EXPECT_EQ(profile().GetInt(key::CachePurchased(4)), 0);
+}
+
+// Slot n shows entry n of the skin table: its material's colour and its cash price; an entry
+// the cash shop does not sell shows no price and stays unbought, whatever the balance.
+TEST_F(CachesTest, EachSlotShowsItsSkinsColourAndPrice) {
+  json scene = CachesScene();
+  for (auto& o : scene["objects"])
+    if (o["name"] == "Materials") o["components"][0]["skins"][4]["cashPrice"] = Skin::kNotForCash;
+  profile().SetInt(key::CacheUnlocked(4), 1);
+  profile().SetInt(key::Cash, 100000);
+  Load(scene);
+  for (int n = 0; n < kSlots; ++n) {
+    const glm::vec4 want = SkinTable::inst->MaterialOf(n)->color();
+    EXPECT_EQ(At(Slot(n) + "/Picture")->GetComponent<Image>()->color(), want) << "slot " << n;
+  }
+  EXPECT_EQ(TextAt(Slot(5) + "/Price"), "2000");
+  EXPECT_EQ(TextAt(Slot(4) + "/Price"), "");
+  caches->PurchaseWeapons(4);
+  EXPECT_EQ(profile().GetInt(key::Cash), 100000);
+  EXPECT_EQ(profile().GetInt(key::CachePurchased(4)), 0);
+  EXPECT_EQ(profile().GetInt(key::Item), 0);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-// The shipped scenery template: the floating cubes fill the space around the start and never
-// touch the track or sink into the ground.
+// The shipped scenery template: the view around the start, where the HUD sits at the screen's
+// edges, stays free of floating shapes; only the far drifters move through the sky.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "octree/geometry.h"
-#include "platform/render/mesh_renderer.h"
 #include "platform/core/transform.h"
+#include "platform/render/mesh_renderer.h"
 #include "scenery/octree_seam.h"
 #include "scenery/spawn_by_octree.h"
 #include "scenery_fixture.h"
@@ -22,30 +22,34 @@ class ShippedScenery : public testing::SceneryTest {
   }
 };
 
-TEST_F(ShippedScenery, CubesFrameTheStartWithoutTouchingTheTrack) {
-  // The road with its rails, from behind the start to past the longest level's finish.
-  const octree::Bounds track({0, 1.5f, 90}, {10, 3, 240});
+void CollectRenderers(Transform& t, std::vector<MeshRenderer*>& out) {
+  if (auto* r = t.gameObject().GetComponent<MeshRenderer>()) out.push_back(r);
+  for (Transform* c : t.children()) CollectRenderers(*c, out);
+}
+
+TEST_F(ShippedScenery, NothingFloatsAtTheEdgesOfTheStartView) {
+  // What the start camera sees beside the road, from the ground up past the HUD's height.
+  // The bare cubes once placed here read as clutter behind the cash and level pills, so the
+  // scenery places no copies at all.
+  const octree::Bounds start_view({0, 10, 15}, {40, 20, 50});
   for (std::uint64_t seed : {1u, 2u, 3u}) {
     Reset(seed);
     UseShippedAssets();
     Load({{{"template", "scenery"}, {"name", "Scenery"}}});
     engine().Step();
-    GameObject* root = engine().FindByPath("CubeRoot");
+    EXPECT_EQ(engine().FindByPath("CubeRoot"), nullptr) << "seed " << seed;
+    EXPECT_EQ(engine().FindBehaviour<SpawnByOctree>(), nullptr) << "seed " << seed;
+    GameObject* root = engine().FindByPath("Scenery");
     ASSERT_NE(root, nullptr);
-    const auto& copies = root->transform().children();
-    EXPECT_GT(copies.size(), 300u) << "seed " << seed;
-    int near_start = 0;
-    for (Transform* t : copies) {
-      const auto box = ToOctree(t->gameObject().GetComponent<MeshRenderer>()->bounds());
-      EXPECT_FALSE(box.Intersects(track))
-          << "cube at " << t->position().x << ", " << t->position().y << ", " << t->position().z;
-      EXPECT_GT(box.Min().y, 0.0f) << "cubes float above the ground";
-      if (t->position().z > -5 && t->position().z < 30 && t->position().y < 12) ++near_start;
+    std::vector<MeshRenderer*> renderers;
+    CollectRenderers(root->transform(), renderers);
+    EXPECT_FALSE(renderers.empty()) << "the drifters are still there";
+    for (MeshRenderer* r : renderers) {
+      const auto box = ToOctree(r->bounds());
+      EXPECT_FALSE(box.Intersects(start_view))
+          << r->gameObject().name() << " at " << r->transform().position().x << ", "
+          << r->transform().position().y << ", " << r->transform().position().z;
     }
-    EXPECT_GT(near_start, 40) << "seed " << seed;
-    RecordProperty("copies", static_cast<int>(copies.size()));
-    std::cout << "seed " << seed << ": " << copies.size() << " copies, " << near_start
-              << " beside the start\n";
   }
 }
 

@@ -1,28 +1,14 @@
 // The command line in the URL, and the profile kept in IndexedDB across a reload.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launch, phone } from './lib/browser.mjs';
-import { serve } from './lib/server.mjs';
+import { phone } from './lib/browser.mjs';
+import { openSuite } from './lib/suite.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const site = process.env.HORNDASH_WEB_BUILD ?? join(here, '..', '..', 'build-web');
 // IndexedDB is per origin: the reload must come back to the same port.
 const kPort = Number(process.env.HORNDASH_WEB_TEST_PORT ?? 8361);
 const kWaitMs = 60000;
 
-let server, browser;
-before(async () => {
-  assert.ok(existsSync(join(site, 'horndash.wasm')), `no build in ${site}: run scripts/web-build`);
-  server = await serve(site, kPort);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = openSuite({ port: kPort });
 
 // Opens the page with these URL parameters and waits until the program reports its end;
 // what it printed, and its exit status.
@@ -34,7 +20,7 @@ async function runPage(page, query) {
   };
   page.on('console', onConsole);
   page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(server.url + query);
+  await page.goto(suite.server.url + query);
   await page.waitForFunction(() => Module.horndashExit !== undefined, null, { timeout: kWaitMs });
   // The exit's own save has to land before the page may go.
   await page.waitForFunction(() => !Module.horndashData.busy && !Module.horndashData.timer);
@@ -46,7 +32,7 @@ async function runPage(page, query) {
 const json = (lines) => lines.filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
 
 test('the bot plays two levels from URL flags; a reload keeps the progress in IndexedDB', async () => {
-  const context = await browser.newContext(phone);
+  const context = await suite.browser.newContext(phone);
   const page = await context.newPage();
 
   // Inspection never creates a profile: on a fresh origin there is none to print.
@@ -85,7 +71,7 @@ test('the bot plays two levels from URL flags; a reload keeps the progress in In
 });
 
 test('a wrong URL flag gets the same message as on the command line', async () => {
-  const context = await browser.newContext(phone);
+  const context = await suite.browser.newContext(phone);
   const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
@@ -95,7 +81,7 @@ test('a wrong URL flag gets the same message as on the command line', async () =
     ['?screenshot=a.png', '--screenshot is not available in the browser'],
   ]) {
     errors.length = 0;
-    await page.goto(server.url + query);
+    await page.goto(suite.server.url + query);
     await page.waitForFunction(() => Module.horndashExit !== undefined, null, { timeout: kWaitMs });
     assert.equal(await page.evaluate(() => Module.horndashExit), 2, query);
     assert.ok(errors.some((e) => e.includes(message)), `${query}: ${errors.join('; ')}`);

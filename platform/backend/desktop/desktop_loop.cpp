@@ -8,6 +8,7 @@
 
 #include "platform/backend/desktop/sdl_gl_window.h"
 #include "platform/backend/headless/headless_loop.h"
+#include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/frame_capture.h"
@@ -21,6 +22,13 @@ namespace {
 double Seconds() {
   using clock = std::chrono::steady_clock;
   return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+// The interface font of the engine's assets folder; an engine with in-memory assets only
+// takes the default folder's.
+std::string FontOf(Engine& engine) {
+  const std::filesystem::path& root = engine.assets().root();
+  return InterfaceFontIn(root.empty() ? AssetLibrary::DefaultRoot() : root).string();
 }
 
 }  // namespace
@@ -39,7 +47,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
   }
   window.SetVsync(options.vsync);
   Renderer renderer;
-  if (!renderer.Init(&error)) {
+  if (!renderer.Init(&error, FontOf(engine))) {
     LogError(error);
     return 1;
   }
@@ -67,7 +75,7 @@ bool RenderOffscreen(Engine& engine, int frames, glm::ivec2 size, std::vector<un
   OffscreenTarget target;
   Renderer renderer;
   if (!window.Open("Horn Dash", size, false, error) || !target.Make(size, error) ||
-      !renderer.Init(error))
+      !renderer.Init(error, FontOf(engine)))
     return false;
   renderer.SetRenderScale(scale);
   FrameLoopParts parts{.renderer = &renderer, .target = &target, .size = size};
@@ -119,7 +127,7 @@ int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const Windo
     LogError(error);
     return 1;
   }
-  if (!renderer.Init(&error)) {
+  if (!renderer.Init(&error, FontOf(engine))) {
     LogError(error);
     return 1;
   }

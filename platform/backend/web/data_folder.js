@@ -44,12 +44,15 @@ Module.preRun.push(function () {
   });
   window.addEventListener('pagehide', save);
 
-  FS.mkdir(folder);
-  FS.mount(IDBFS, {}, folder);
+  // Not before this tab may play (tab_lock.js): a refused tab never reads nor writes it.
   addRunDependency('horndash-data');
-  FS.syncfs(true, function (err) {
-    if (err) console.warn('horndash: cannot load the saved profile from IndexedDB (' + String(err && err.message || err) + '); this visit plays with a fresh profile and saves nothing');
-    else data.loaded = true;
-    removeRunDependency('horndash-data');
+  (Module.horndashWhenOwner || function (f) { f(); })(function () {
+    FS.mkdir(folder);
+    FS.mount(IDBFS, {}, folder);
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('horndash: cannot load the saved profile from IndexedDB (' + String(err && err.message || err) + '); this visit plays with a fresh profile and saves nothing');
+      else data.loaded = true;
+      removeRunDependency('horndash-data');
+    });
   });
 });

@@ -14,11 +14,25 @@ namespace hd {
 
 namespace {
 
-glm::ivec2 CanvasCssSize() {
+glm::dvec2 CanvasCssSize() {
   double w = 390, h = 844;
   emscripten_get_element_css_size("#canvas", &w, &h);
-  return {std::max(1, static_cast<int>(std::lround(w))),
-          std::max(1, static_cast<int>(std::lround(h)))};
+  return {std::max(1.0, w), std::max(1.0, h)};
+}
+
+// The drawing buffer's size for the canvas's page size: device pixels, at most twice the page
+// pixels and at most kPixelBudget in all. A phone's 3x screen would otherwise shade 2.25 times
+// the pixels of 2x for a difference hardly seen at arm's length, and the frame rate is what a
+// runner needs; the budget keeps big desktop screens at the cost of a phone's.
+constexpr double kMaxPixelRatio = 2.0;
+constexpr double kPixelBudget = 2560.0 * 1440.0;
+
+glm::ivec2 DrawingSize(glm::dvec2 css) {
+  double ratio = std::min(kMaxPixelRatio, std::max(1.0, emscripten_get_device_pixel_ratio()));
+  const double area = css.x * css.y * ratio * ratio;
+  if (area > kPixelBudget) ratio *= std::sqrt(kPixelBudget / area);
+  return {std::max(1, static_cast<int>(std::lround(css.x * ratio))),
+          std::max(1, static_cast<int>(std::lround(css.y * ratio)))};
 }
 
 // The browser keeps a page's audio suspended until the player's first gesture (emscripten's
@@ -76,10 +90,11 @@ bool WebGlWindow::Open(std::string* error) {
     return false;
   }
   RequestGlEsContext();
-  const glm::ivec2 css = CanvasCssSize();
-  window_ =
-      SDL_CreateWindow("Horn Dash", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, css.x, css.y,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+  // The window's size is the drawing buffer's (no SDL high-DPI scaling, which would take
+  // the full device pixel ratio); the page's style keeps the canvas on the viewport.
+  const glm::ivec2 size = DrawingSize(CanvasCssSize());
+  window_ = SDL_CreateWindow("Horn Dash", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
+                             size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
   if (!window_) {
     if (error) *error = std::string("cannot open the canvas: ") + SDL_GetError();
     return false;
@@ -101,10 +116,11 @@ glm::ivec2 WebGlWindow::DrawableSize() const {
 }
 
 void WebGlWindow::FollowCanvas() {
-  const glm::ivec2 css = CanvasCssSize();
+  // Resizes and orientation changes arrive as a new page size (and maybe pixel ratio).
+  const glm::ivec2 size = DrawingSize(CanvasCssSize());
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  if (css.x != w || css.y != h) SDL_SetWindowSize(window_, css.x, css.y);
+  if (size.x != w || size.y != h) SDL_SetWindowSize(window_, size.x, size.y);
 }
 
 bool WebGlWindow::PumpEvents(UiInput& ui, bool& paused) {

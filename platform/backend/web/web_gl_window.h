@@ -1,7 +1,7 @@
 #pragma once
 // Browser build: the page's canvas as the frame's window, with a WebGL2 (OpenGL ES 3.0)
 // context. The canvas's page size is the page's to decide (it fills the viewport); the
-// drawing buffer follows it at the device pixel ratio.
+// drawing buffer follows it at the device pixel ratio, capped (see DrawingSize).
 #include <SDL.h>
 
 #include <string>

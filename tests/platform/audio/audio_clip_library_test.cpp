@@ -1,4 +1,5 @@
 // The clip library: lazy, cached rendering and clear reports about missing or bad recipes.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,6 +94,33 @@ TEST_F(ClipLibraryTest, LoadAllRendersEveryRecipeOrThrowsOnTheFirstBadOne) {
   } catch (const AudioRecipeError& e) {
     EXPECT_EQ(std::string(e.what()), "sounds/c.json: /tracks/0/notes/0/freq: expected a number");
   }
+}
+
+// For a silent output the clips are not synthesised, but keep the length a voice plays for,
+// and a bad recipe is refused just the same.
+TEST_F(ClipLibraryTest, UnrenderedClipsKeepTheirLengthAndTheirErrors) {
+  Write("ping", kGood);
+  Write("looped", R"({"length": 0.35, "loop": true, "tracks": [{"notes": [
+      {"at": 0, "len": 0.1, "note": "A4"}, {"at": 0.3, "len": 0.2, "note": "C5"}]}]})");
+  Write("wrong", R"({"tracks": [{"wave": "hum", "notes": []}]})");
+  ClipLibrary rendered(dir);
+  ClipLibrary silent(dir);
+  silent.SetRenderSamples(false);
+  for (const char* name : {"ping", "looped"}) {
+    const auto full = rendered.Get(name);
+    const auto quiet = silent.Get(name);
+    ASSERT_TRUE(full && quiet) << name;
+    EXPECT_EQ(quiet->samples.size(), full->samples.size()) << name;
+    EXPECT_EQ(quiet->sample_rate, full->sample_rate) << name;
+    EXPECT_FLOAT_EQ(quiet->Duration(), full->Duration()) << name;
+    EXPECT_TRUE(std::all_of(quiet->samples.begin(), quiet->samples.end(), [](float v) {
+      return v == 0.0f;
+    })) << name;
+  }
+  EXPECT_EQ(silent.Get("wrong"), nullptr);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("sounds/wrong.json: /tracks/0/wave: expected one of", 0), 0u)
+      << errors[0];
 }
 
 TEST_F(ClipLibraryTest, LoadAllOnAMissingFolderThrows) {

@@ -21,6 +21,7 @@ export function chromiumPath() {
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
   hasTouch: true };
 
-export async function launch() {
-  return chromium.launch({ executablePath: chromiumPath(), headless: true });
+// `args`: Chromium's own flags.
+export async function launch(args = []) {
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 }
