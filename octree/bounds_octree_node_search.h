@@ -82,16 +82,16 @@ void BoundsOctreeNode<T>::CollectBelow(const Box& q, std::vector<T>& result) con
 
 template <typename T>
 bool BoundsOctreeNode<T>::AnyOwnOverlaps(const Box& q) const {
-  return Layout::ScanOverlaps(objects_.data(), objects_.size(), q.corners,
+  return Layout::ScanOverlaps(objects_.data(), objects_.Stride(), objects_.size(), q.corners,
                               [](std::uint32_t) { return true; });
 }
 
 template <typename T>
 void BoundsOctreeNode<T>::CollectOwn(const Box& q, std::vector<T>& result) const {
   const std::byte* block = objects_.data();
-  const std::uint32_t n = objects_.size();
-  Layout::ScanOverlaps(block, n, q.corners, [&](std::uint32_t i) {
-    result.push_back(Layout::Objs(block, n)[i]);
+  const std::uint32_t stride = objects_.Stride();
+  Layout::ScanOverlaps(block, stride, objects_.size(), q.corners, [&](std::uint32_t i) {
+    result.push_back(Layout::Objs(block, stride)[i]);
     return false;
   });
 }
@@ -166,7 +166,7 @@ unsigned BoundsOctreeNode<T>::RayChildMask(const RayCast& ray, float maxDistance
 
 template <typename T>
 bool BoundsOctreeNode<T>::RayCollidingBelow(const RayCast& ray, float maxDistance) const {
-  if (Layout::ScanRay(objects_.data(), objects_.size(), ray, maxDistance,
+  if (Layout::ScanRay(objects_.data(), objects_.Stride(), objects_.size(), ray, maxDistance,
                       [](std::uint32_t) { return true; })) {
     return true;
   }
@@ -182,9 +182,9 @@ template <typename T>
 void BoundsOctreeNode<T>::RayCollectBelow(const RayCast& ray, float maxDistance,
                                           std::vector<T>& result) const {
   const std::byte* block = objects_.data();
-  const std::uint32_t n = objects_.size();
-  Layout::ScanRay(block, n, ray, maxDistance, [&](std::uint32_t i) {
-    result.push_back(Layout::Objs(block, n)[i]);
+  const std::uint32_t stride = objects_.Stride();
+  Layout::ScanRay(block, stride, objects_.size(), ray, maxDistance, [&](std::uint32_t i) {
+    result.push_back(Layout::Objs(block, stride)[i]);
     return false;
   });
   if (children_) {

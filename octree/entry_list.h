@@ -1,14 +1,17 @@
-// The entry list of a node: one pointer to a block in the tree's pool that holds the count
-// and room for the layout's Capacity(count) entries: for boxes exactly the count, so a list
-// never takes more than it needs. Order is kept on
-// removal. How the entries lie in the block comes from a layout: AosLayout puts them side
-// by side; the box layout (box_entries.h) gives each of the boxes' six floats an array of
-// its own, so a search tests several boxes at a time.
+// The entry list of a node: one pointer to a block in the tree's pool that holds a header
+// word and room for entries. While a tree is being built a list keeps room to grow (up to
+// the next power of two up to 8 entries, then up to the next multiple of 8), so an add
+// seldom moves it; Trim() moves it into a block of exactly its count, which it keeps on
+// removal, until an add needs room again. Order is kept on removal. How the entries lie in
+// the block comes from a layout: AosLayout puts them side by side; the box layout
+// (box_entries.h) gives each of the boxes' six floats an array of its own, as long as the
+// block's room (its stride), so a search tests several boxes at a time.
 //
 // Adding or removing needs the pool the block came from, so the owner frees the list with
 // Clear(pool) before it goes; moving a list only moves the pointer.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,14 +33,16 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
-// The first bytes of every block: the count.
+// The first bytes of every block: the header word, the count and the kTrimmed bit.
 constexpr std::size_t kCountBytes = sizeof(std::uint32_t);
+// Set in the header word of a list whose room is exactly its count.
+constexpr std::uint32_t kTrimmed = 0x8000'0000u;
 
 constexpr std::size_t AlignUp(std::size_t n, std::size_t a) {
   return (n + a - 1) / a * a;
 }
 
-// Entries side by side after the count.
+// Entries side by side after the header; the stride does not move them.
 template <typename E, std::size_t A>
 struct AosLayout {
   static constexpr std::size_t kAlign = A;
@@ -46,12 +51,12 @@ struct AosLayout {
   using View = std::span<const E>;
   static constexpr std::size_t kHead = AlignUp(kCountBytes, alignof(E));
 
-  static std::size_t Bytes(std::uint32_t n) { return Pool<kAlign>::Round(kHead + n * sizeof(E)); }
-  // The entries a block for n holds: exactly n up to a full leaf's worth, then a multiple
-  // of eight, so that a leaf too small to split grows without a copy on every add.
-  static std::uint32_t Capacity(std::uint32_t n) { return n <= 8 ? n : (n + 7) & ~7u; }
-  // The list keeps a copy of the count beside its pointer, so an add reads nothing from a
-  // block that is seldom in cache; it costs each point node 8 bytes.
+  // A block with room for cap entries.
+  static std::size_t Bytes(std::uint32_t cap) {
+    return Pool<kAlign>::Round(kHead + cap * sizeof(E));
+  }
+  // The list keeps a copy of the header word beside its pointer, so an add reads nothing
+  // from a block that is seldom in cache; it costs each point node 8 bytes.
   static constexpr bool kCountBeside = true;
   static E* At(std::byte* b, std::uint32_t i) {
     return std::launder(reinterpret_cast<E*>(b + kHead)) + i;
@@ -69,9 +74,11 @@ struct AosLayout {
     std::destroy_at(At(from, i));
   }
   static void Destroy(std::byte* b, std::uint32_t, std::uint32_t i) { std::destroy_at(At(b, i)); }
+  // Whether EraseInPlace may also narrow the block's stride.
+  static constexpr bool kNarrowsInPlace = true;
   // Removes entry i of n within the block, keeping the order.
-  static constexpr bool kErasesInPlace = true;
-  static void EraseInPlace(std::byte* b, std::uint32_t n, std::uint32_t i) {
+  static void EraseInPlace(std::byte* b, std::uint32_t, std::uint32_t, std::uint32_t n,
+                           std::uint32_t i) {
     std::destroy_at(At(b, i));
     for (std::uint32_t j = i + 1; j < n; ++j) {
       ::new (static_cast<void*>(At(b, j - 1))) E(std::move(*At(b, j)));
@@ -81,7 +88,7 @@ struct AosLayout {
   static auto& Obj(std::byte* b, std::uint32_t, std::uint32_t i) { return At(b, i)->Obj; }
   static const E& Get(const std::byte* b, std::uint32_t, std::uint32_t i) { return *At(b, i); }
   static E Take(std::byte* b, std::uint32_t, std::uint32_t i) { return std::move(*At(b, i)); }
-  static View MakeView(const std::byte* b, std::uint32_t n) {
+  static View MakeView(const std::byte* b, std::uint32_t, std::uint32_t n) {
     if (!b) return {};
     return {At(b, 0), n};
   }
@@ -93,14 +100,23 @@ class EntryList {
   static constexpr std::size_t kAlign = Layout::kAlign;
   using Entry = typename Layout::Entry;
 
+  // The room a growing list of n entries keeps.
+  static constexpr std::uint32_t Room(std::uint32_t n) {
+    if (n == 0) return 0;
+    return n <= 8 ? std::bit_ceil(n) : (n + 7) & ~7u;
+  }
+
+  // The largest count CountAtLeast() tells exactly.
+  static constexpr std::uint32_t kCountTagMax = 7;
+
   EntryList() = default;
   EntryList(EntryList&& o) noexcept
-      : data_(std::exchange(o.data_, nullptr)), count_(std::exchange(o.count_, Count{})) {}
+      : bits_(std::exchange(o.bits_, 0)), word_(std::exchange(o.word_, Word{})) {}
   // Only onto an empty list (one cleared with its pool).
   EntryList& operator=(EntryList&& o) noexcept {
     if (this != &o) {
-      data_ = std::exchange(o.data_, nullptr);
-      count_ = std::exchange(o.count_, Count{});
+      bits_ = std::exchange(o.bits_, 0);
+      word_ = std::exchange(o.word_, Word{});
     }
     return *this;
   }
@@ -108,96 +124,135 @@ class EntryList {
   EntryList& operator=(const EntryList&) = delete;
   ~EntryList() = default;
 
-  std::uint32_t size() const {
-    if constexpr (Layout::kCountBeside) {
-      return count_;
-    } else {
-      return data_ ? *std::launder(reinterpret_cast<const std::uint32_t*>(data_)) : 0;
-    }
-  }
-  bool empty() const { return data_ == nullptr; }
-  const std::byte* data() const { return data_; }
+  std::uint32_t size() const { return Header() & ~kTrimmed; }
+  // The count up to kCountTagMax, without reading the block: a count past it reads as
+  // kCountTagMax.
+  std::uint32_t CountAtLeast() const { return static_cast<std::uint32_t>(bits_ & kTagMask); }
+  // The room of the block: the stride of the box layout's arrays.
+  std::uint32_t Stride() const { return RoomOf(Header()); }
+  // Whether the block holds exactly the entries.
+  bool Trimmed() const { return (Header() & kTrimmed) != 0; }
+  bool empty() const { return bits_ == 0; }
+  const std::byte* data() const { return Block(); }
 
-  decltype(auto) operator[](std::uint32_t i) const { return Layout::Get(data_, size(), i); }
-  auto& Obj(std::uint32_t i) { return Layout::Obj(data_, size(), i); }
-  Entry Take(std::uint32_t i) { return Layout::Take(data_, size(), i); }
-  typename Layout::View View() const { return Layout::MakeView(data_, size()); }
+  decltype(auto) operator[](std::uint32_t i) const { return Layout::Get(Block(), Stride(), i); }
+  auto& Obj(std::uint32_t i) { return Layout::Obj(Block(), Stride(), i); }
+  Entry Take(std::uint32_t i) { return Layout::Take(Block(), Stride(), i); }
+  typename Layout::View View() const { return Layout::MakeView(Block(), Stride(), size()); }
 
   void PushBack(Pool<kAlign>& pool, Entry&& e) {
-    const std::uint32_t n = size();
-    if (n > 0 && Layout::Capacity(n + 1) == Layout::Capacity(n)) {
-      Layout::Construct(data_, n + 1, n, std::move(e));
-      SetCount(n + 1);
+    std::byte* block = Block();
+    const std::uint32_t word = Header();
+    const std::uint32_t n = word & ~kTrimmed;
+    const std::uint32_t room = RoomOf(word);
+    if (n < room) {
+      Layout::Construct(block, room, n, std::move(e));
+      Set(block, n + 1);
       return;
     }
-    std::byte* fresh = New(pool, n + 1);
-    for (std::uint32_t i = 0; i < n; ++i) Layout::Move(data_, n, i, fresh, n + 1, i);
-    Layout::Construct(fresh, n + 1, n, std::move(e));
-    if (data_) pool.Free(data_, BlockBytes(n));
-    data_ = fresh;
-    SetCount(n + 1);
+    const std::uint32_t grown = Room(n + 1);
+    std::byte* fresh = New(pool, grown);
+    for (std::uint32_t i = 0; i < n; ++i) Layout::Move(block, room, i, fresh, grown, i);
+    Layout::Construct(fresh, grown, n, std::move(e));
+    if (block) pool.Free(block, Layout::Bytes(room));
+    Set(fresh, n + 1);
   }
 
+  // A trimmed list stays trimmed; a growing one keeps the room of its new count.
   void Erase(Pool<kAlign>& pool, std::uint32_t i) {
-    const std::uint32_t n = size();
-    const std::size_t had = BlockBytes(n);
-    if (Layout::kErasesInPlace && n > 1 && Pool<kAlign>::Pooled(had)) {
-      // No fresh block to fill: the entries close up and the block's end goes back.
-      Layout::EraseInPlace(data_, n, i);
-      SetCount(n - 1);
-      const std::size_t keep = BlockBytes(n - 1);
-      if (had > keep) pool.FreeEnd(data_ + keep, had - keep);
+    std::byte* block = Block();
+    const std::uint32_t word = Header();
+    const std::uint32_t n = word & ~kTrimmed;
+    const std::uint32_t room = RoomOf(word);
+    const std::uint32_t left = (word & kTrimmed) | (n - 1);
+    const std::uint32_t keep = RoomOf(left);
+    const std::size_t had = Layout::Bytes(room);
+    if (n > 1 && Pool<kAlign>::Pooled(had) && (keep == room || Layout::kNarrowsInPlace)) {
+      // No fresh block to fill: the entries close up and the block's end goes back. The
+      // box layout moves some of every array, so all of the block's lines load at once.
+      for (std::size_t at = 64; at < had; at += 64) Prefetch(block + at);
+      Layout::EraseInPlace(block, room, keep, n, i);
+      Set(block, left);
+      const std::size_t kept = Layout::Bytes(keep);
+      if (had > kept) pool.FreeEnd(block + kept, had - kept);
       return;
     }
-    std::byte* fresh = n > 1 ? New(pool, n - 1) : nullptr;
+    std::byte* fresh = n > 1 ? New(pool, keep) : nullptr;
     for (std::uint32_t j = 0; j < n; ++j) {
-      if (j != i) Layout::Move(data_, n, j, fresh, n - 1, j < i ? j : j - 1);
+      if (j != i) Layout::Move(block, room, j, fresh, keep, j < i ? j : j - 1);
     }
-    Layout::Destroy(data_, n, i);
-    pool.Free(data_, BlockBytes(n));
-    data_ = fresh;
-    SetCount(n - 1);
+    Layout::Destroy(block, room, i);
+    pool.Free(block, had);
+    Set(fresh, n > 1 ? left : 0);
   }
 
-  // Into a block of to, freeing the old one into from.
-  void Relocate(Pool<kAlign>& from, Pool<kAlign>& to) {
-    if (!data_) return;
-    const std::uint32_t n = size();
-    std::byte* fresh = New(to, n);
-    for (std::uint32_t i = 0; i < n; ++i) Layout::Move(data_, n, i, fresh, n, i);
-    from.Free(data_, BlockBytes(n));
-    data_ = fresh;
+  // Into a block of to; with trim, one of exactly the count. The old block stays with
+  // from, which the caller drops whole.
+  void Relocate(Pool<kAlign>& from, Pool<kAlign>& to, bool trim = false) {
+    std::byte* block = Block();
+    if (!block) return;
+    const std::uint32_t word = Header();
+    const std::uint32_t n = word & ~kTrimmed;
+    const std::uint32_t room = RoomOf(word);
+    const std::uint32_t after = trim ? (n | kTrimmed) : word;
+    const std::uint32_t stride = RoomOf(after);
+    std::byte* fresh = New(to, stride);
+    for (std::uint32_t i = 0; i < n; ++i) Layout::Move(block, room, i, fresh, stride, i);
+    from.Abandon(block, Layout::Bytes(room));
+    Set(fresh, after);
   }
 
   void Clear(Pool<kAlign>& pool) {
-    if (!data_) return;
+    std::byte* block = Block();
+    if (!block) return;
     const std::uint32_t n = size();
-    for (std::uint32_t i = 0; i < n; ++i) Layout::Destroy(data_, n, i);
-    pool.Free(data_, BlockBytes(n));
-    data_ = nullptr;
-    SetCount(0);
+    const std::uint32_t room = Stride();
+    for (std::uint32_t i = 0; i < n; ++i) Layout::Destroy(block, room, i);
+    pool.Free(block, Layout::Bytes(room));
+    Set(nullptr, 0);
   }
 
  private:
-  static std::size_t BlockBytes(std::uint32_t n) { return Layout::Bytes(Layout::Capacity(n)); }
+  // The pointer's low bits, free since blocks are aligned to at least 8 bytes, keep the
+  // count up to kCountTagMax: the merge test adds up eight children's counts without
+  // reading their blocks.
+  static constexpr std::uintptr_t kTagMask = 7;
+  static_assert(kAlign >= 8 && kAlign % 8 == 0);
 
-  static std::byte* New(Pool<kAlign>& pool, std::uint32_t n) {
-    auto* b = static_cast<std::byte*>(pool.Allocate(BlockBytes(n)));
-    ::new (static_cast<void*>(b)) std::uint32_t(n);
-    return b;
+  // The room a list with this header word has.
+  static constexpr std::uint32_t RoomOf(std::uint32_t word) {
+    return (word & kTrimmed) ? word & ~kTrimmed : Room(word);
   }
 
-  // The block's count, and its copy beside the pointer where the layout keeps one.
-  void SetCount(std::uint32_t n) {
-    if (data_) *std::launder(reinterpret_cast<std::uint32_t*>(data_)) = n;
-    if constexpr (Layout::kCountBeside) count_ = n;
+  std::byte* Block() const { return reinterpret_cast<std::byte*>(bits_ & ~kTagMask); }
+
+  std::uint32_t Header() const {
+    if constexpr (Layout::kCountBeside) {
+      return word_;
+    } else {
+      const std::byte* block = Block();
+      return block ? *std::launder(reinterpret_cast<const std::uint32_t*>(block)) : 0;
+    }
   }
 
-  struct NoCount {};
-  using Count = std::conditional_t<Layout::kCountBeside, std::uint32_t, NoCount>;
+  static std::byte* New(Pool<kAlign>& pool, std::uint32_t room) {
+    return static_cast<std::byte*>(pool.Allocate(Layout::Bytes(room)));
+  }
 
-  std::byte* data_ = nullptr;
-  [[no_unique_address]] Count count_{};
+  // The block and its header word, with the word's copy beside the pointer where the
+  // layout keeps one.
+  void Set(std::byte* block, std::uint32_t word) {
+    if (block) *std::launder(reinterpret_cast<std::uint32_t*>(block)) = word;
+    const std::uint32_t n = word & ~kTrimmed;
+    bits_ = reinterpret_cast<std::uintptr_t>(block) | (n < kCountTagMax ? n : kCountTagMax);
+    if constexpr (Layout::kCountBeside) word_ = word;
+  }
+
+  struct NoWord {};
+  using Word = std::conditional_t<Layout::kCountBeside, std::uint32_t, NoWord>;
+
+  std::uintptr_t bits_ = 0;
+  [[no_unique_address]] Word word_{};
 };
 
 }  // namespace hd::octree::detail

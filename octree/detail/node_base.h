@@ -259,7 +259,13 @@ class NodeBase {
     std::uint32_t total = objects_.size();
     for (const Node& c : children_->nodes) {
       if (c.children_) return false;
-      total += c.objects_.size();
+      total += c.objects_.CountAtLeast();
+    }
+    // Most removals stop here, before reading any child's block.
+    if (total > static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED)) return false;
+    for (const Node& c : children_->nodes) {
+      const std::uint32_t known = c.objects_.CountAtLeast();
+      if (known == decltype(objects_)::kCountTagMax) total += c.objects_.size() - known;
     }
     return total <= static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED);
   }
@@ -274,11 +280,13 @@ class NodeBase {
   }
 
   // Moves the entry lists of this node and those below that share ctx into fresh, in
-  // pre-order, so a search also reads them in about the order it meets them.
-  void RelocateEntries(Context* ctx, Pool<Layout::kAlign>& fresh) {
-    if (ctx_ == ctx) objects_.Relocate(ctx->entries, fresh);
+  // pre-order, so a search also reads them in about the order it meets them; with trim,
+  // each into a block of exactly its entries.
+  void RelocateEntries(Context* ctx, Pool<Layout::kAlign>& fresh, bool trim) {
+    if (ctx_ == ctx) objects_.Relocate(ctx->entries, fresh, trim);
     if (children_) {
-      for (Node& c : children_->nodes) c.RelocateEntries(ctx, fresh);
+      for (const Node& c : children_->nodes) PrefetchNode(c);
+      for (Node& c : children_->nodes) c.RelocateEntries(ctx, fresh, trim);
     }
   }
 

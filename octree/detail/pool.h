@@ -85,6 +85,12 @@ class Pool {
     FreeEnd(p, bytes);
   }
 
+  // Lets a block go with a pool that is about to be dropped whole: only a block with memory
+  // of its own needs freeing.
+  void Abandon(void* p, std::size_t bytes) {
+    if (bytes > kBig) ::operator delete (p, std::align_val_t{kAlign});
+  }
+
   // Frees the last bytes (Round()ed) of a block from the chunks, p being where they begin;
   // the front stays in use.
   void FreeEnd(void* p, std::size_t bytes) {

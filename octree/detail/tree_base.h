@@ -25,11 +25,13 @@ class TreeBase {
 
   bool Remove(const T& obj) { return Removed(rootNode_.Remove(obj)); }
 
-  // Moves every entry list into fresh memory that holds just them, in the order a search
-  // walks the tree. Worth calling once a large batch of adds or removals is done: until
-  // then the tree lets up to as much memory lie free as its entries take.
+  // Moves every entry list into fresh memory that holds just its entries, in the order a
+  // search walks the tree. Worth calling once a large batch of adds or removals is done:
+  // until then lists keep room to grow and the tree lets up to as much memory lie free as
+  // its entries take.
   void ShrinkToFit() {
-    if (rootNode_.Shared()->entries.HasFree()) Relocate();
+    if (!fitted_ || rootNode_.Shared()->entries.HasFree()) Relocate(true);
+    fitted_ = true;
   }
 
   void DrawAllBounds() const { rootNode_.DrawAllBounds(0.0f); }
@@ -55,18 +57,22 @@ class TreeBase {
       }
     }
     ++count_;
+    fitted_ = false;
     Compact();
   }
 
   bool Removed(bool removed) {
     if (!removed) return false;
     --count_;
+    fitted_ = false;
     Shrink();
     Compact();
     return true;
   }
 
   int count_ = 0;
+  // No list has room beyond its count (none changed since the last ShrinkToFit).
+  bool fitted_ = true;
   float initialSize_;
   Node rootNode_;
 
@@ -107,13 +113,14 @@ class TreeBase {
 
   // Gives the entry lists a fresh pool once the old one holds too much that is free.
   void Compact() {
-    if (rootNode_.Shared()->entries.Wasteful()) Relocate();
+    if (rootNode_.Shared()->entries.Wasteful()) Relocate(false);
   }
 
-  void Relocate() {
+  // With trim, every list into a block of exactly its entries.
+  void Relocate(bool trim) {
     auto* shared = rootNode_.Shared();
     decltype(shared->entries) fresh;
-    rootNode_.RelocateEntries(shared, fresh);
+    rootNode_.RelocateEntries(shared, fresh, trim);
     shared->entries.Swap(fresh);
   }
 

@@ -68,16 +68,17 @@ TEST_F(Lists, BoxesAtOnceAnswerAsEachBoxAlone) {
         if (boxes[i].Intersects(q)) expected.push_back(i);
       }
       std::vector<std::uint32_t> got;
-      Layout::ScanOverlaps(list.data(), list.size(), q, [&](std::uint32_t i) {
+      Layout::ScanOverlaps(list.data(), list.Stride(), list.size(), q, [&](std::uint32_t i) {
         got.push_back(i);
         return false;
       });
       ASSERT_EQ(got, expected) << n << " boxes, query " << k;
       std::uint32_t first = n;
-      const bool any = Layout::ScanOverlaps(list.data(), list.size(), q, [&](std::uint32_t i) {
-        first = i;
-        return true;
-      });
+      const bool any =
+          Layout::ScanOverlaps(list.data(), list.Stride(), list.size(), q, [&](std::uint32_t i) {
+            first = i;
+            return true;
+          });
       EXPECT_EQ(any, !expected.empty());
       if (any) {
         EXPECT_EQ(first, expected.front()) << "stops at the first hit";
@@ -108,7 +109,7 @@ TEST_F(Lists, RaysAtOnceAnswerAsEachBoxAlone) {
         if (boxes[i].IntersectRay(ray, t) && t <= reach) expected.push_back(i);
       }
       std::vector<std::uint32_t> got;
-      Layout::ScanRay(list.data(), list.size(), ray, reach, [&](std::uint32_t i) {
+      Layout::ScanRay(list.data(), list.Stride(), list.size(), ray, reach, [&](std::uint32_t i) {
         got.push_back(i);
         return false;
       });
@@ -128,6 +129,38 @@ TEST_F(Lists, EraseAndPushKeepTheOrderAndEveryBox) {
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 100}));
   EXPECT_EQ(list.View()[4].Bounds, boxes[6]);
   EXPECT_EQ(list.View()[8].Bounds, Cube({1, 2, 3}, 4));
+}
+
+// A growing list moves to a larger block only when its room runs out: up to 8 entries at
+// each power of two, then every 8. Trimmed, it holds exactly its entries until the next add.
+TEST_F(Lists, GrowingListsMoveOnlyWhenTheirRoomRunsOut) {
+  std::vector<std::uint32_t> moves;
+  for (std::uint32_t n = 1; n <= 40; ++n) {
+    const std::byte* before = list.data();
+    list.PushBack(pool, {static_cast<int>(n), Cube({F(static_cast<int>(n)), 0, 0}, 1)});
+    if (list.data() != before) moves.push_back(n);
+  }
+  EXPECT_EQ(moves, (std::vector<std::uint32_t>{1, 2, 3, 5, 9, 17, 25, 33}));
+  EXPECT_FALSE(list.Trimmed());
+  EXPECT_EQ(list.Stride(), 40u);
+  list.Erase(pool, 39);
+  EXPECT_EQ(list.Stride(), 40u) << "room for 39 in steps of 8";
+  detail::Pool<8> other;
+  list.Relocate(pool, other, true);
+  EXPECT_TRUE(list.Trimmed());
+  EXPECT_EQ(list.Stride(), 39u);
+  for (std::uint32_t i = 0; i < 39; ++i) {
+    ASSERT_EQ(list[i].Obj, static_cast<int>(i + 1));
+    ASSERT_EQ(list[i].Bounds, Cube({F(static_cast<int>(i + 1)), 0, 0}, 1));
+  }
+  const std::byte* trimmed = list.data();
+  list.PushBack(other, {99, Cube({}, 1)});
+  EXPECT_NE(list.data(), trimmed);
+  EXPECT_FALSE(list.Trimmed());
+  EXPECT_EQ(list.Stride(), 40u);
+  EXPECT_EQ(list[39].Obj, 99);
+  EXPECT_EQ(list[38].Bounds, Cube({39, 0, 0}, 1));
+  list.Clear(other);
 }
 
 // Owned values go through growth, removal and a move to another pool exactly once each
@@ -184,24 +217,29 @@ TEST(EntryPool, WastefulOnceFreeBlocksPassAFewChunksAndThoseInUse) {
 }
 
 // Removing an entry closes up the list inside its own block and hands the block's end back
-// to the pool, for both layouts; lists of objects that are not plain bytes take a fresh block.
+// to the pool when the list's room shrinks, for both layouts, growing and trimmed lists, and
+// for objects that are not plain bytes too.
 template <typename L>
-void ErasesInPlace(std::uint32_t n, std::uint32_t at) {
+void ErasesInPlace(std::uint32_t n, std::uint32_t at, bool trimmed) {
   using Entry = typename L::Entry;
+  detail::Pool<8> build;
   detail::Pool<8> pool;
   detail::EntryList<L> list;
   for (std::uint32_t i = 0; i < n; ++i) {
     const Vector3 p{F(static_cast<int>(i)), 2.0f * F(static_cast<int>(i)), -F(static_cast<int>(i))};
     if constexpr (std::is_same_v<Entry, detail::BoxEntry<int>>) {
-      list.PushBack(pool, {static_cast<int>(i), Cube(p, 1.0f + F(static_cast<int>(i)))});
+      list.PushBack(build, {static_cast<int>(i), Cube(p, 1.0f + F(static_cast<int>(i)))});
     } else {
-      list.PushBack(pool, {static_cast<int>(i), p});
+      list.PushBack(build, {static_cast<int>(i), p});
     }
   }
+  list.Relocate(build, pool, trimmed);
+  ASSERT_EQ(list.Trimmed(), trimmed);
   const std::byte* block = list.data();
   list.Erase(pool, at);
   EXPECT_EQ(list.data(), block);
   ASSERT_EQ(list.size(), n - 1);
+  EXPECT_EQ(list.Trimmed(), trimmed);
   for (std::uint32_t j = 0; j < n - 1; ++j) {
     const int was = static_cast<int>(j < at ? j : j + 1);
     const Vector3 p{F(was), 2.0f * F(was), -F(was)};
@@ -213,8 +251,9 @@ void ErasesInPlace(std::uint32_t n, std::uint32_t at) {
     }
   }
   // The freed end, if the block shrank, is the next block of its size.
-  const std::size_t keep = L::Bytes(L::Capacity(n - 1));
-  const std::size_t tail = L::Bytes(L::Capacity(n)) - keep;
+  using List = detail::EntryList<L>;
+  const std::size_t keep = L::Bytes(trimmed ? n - 1 : List::Room(n - 1));
+  const std::size_t tail = L::Bytes(trimmed ? n : List::Room(n)) - keep;
   if (tail > 0) {
     EXPECT_EQ(pool.Allocate(tail), block + keep);
     pool.FreeEnd(const_cast<std::byte*>(block) + keep, tail);
@@ -226,17 +265,31 @@ TEST(EntryPool, EraseClosesUpInsideTheBlock) {
   const std::uint32_t cases[][2] = {{2, 0}, {2, 1}, {5, 0}, {5, 2}, {5, 4}, {13, 6}, {13, 12}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "n " << c[0] << " erase " << c[1]);
-    ErasesInPlace<Layout>(c[0], c[1]);
-    ErasesInPlace<detail::AosLayout<detail::PointEntry<int>, 8>>(c[0], c[1]);
+    for (const bool trimmed : {false, true}) {
+      SCOPED_TRACE(trimmed ? "trimmed" : "growing");
+      ErasesInPlace<Layout>(c[0], c[1], trimmed);
+      ErasesInPlace<detail::AosLayout<detail::PointEntry<int>, 8>>(c[0], c[1], trimmed);
+    }
   }
   using Owned = std::unique_ptr<std::string>;
   detail::Pool<8> pool;
   detail::EntryList<detail::BoxLayout<Owned, 8>> owned;
-  for (int i = 0; i < 3; ++i)
-    owned.PushBack(pool, {std::make_unique<std::string>("v"), Cube({}, 1)});
+  for (int i = 0; i < 3; ++i) {
+    owned.PushBack(pool, {std::make_unique<std::string>("v" + std::to_string(i)),
+                          Cube({static_cast<float>(i), 0, 0}, 1)});
+  }
   const std::byte* block = owned.data();
   owned.Erase(pool, 1);
-  EXPECT_NE(owned.data(), block);
+  EXPECT_EQ(owned.data(), block) << "room 4 to 2";
+  owned.PushBack(pool, {std::make_unique<std::string>("w"), Cube({2, 0, 0}, 1)});
+  owned.PushBack(pool, {std::make_unique<std::string>("x"), Cube({3, 0, 0}, 1)});
+  block = owned.data();
+  owned.Erase(pool, 0);
+  EXPECT_EQ(owned.data(), block) << "room 4 kept";
+  ASSERT_EQ(owned.size(), 3u);
+  EXPECT_EQ(*owned.View()[0].Obj, "v2");
+  EXPECT_EQ(*owned.View()[2].Obj, "x");
+  EXPECT_EQ(owned.View()[2].Bounds, Cube({3, 0, 0}, 1));
   owned.Clear(pool);
 }
 
