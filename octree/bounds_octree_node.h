@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
@@ -162,14 +163,21 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
         return;
       }
       if (!this->SplitLeaf()) return;
+      // Handed down from the last to the first; those that stay keep their order.
+      std::uint64_t moved = 0;
       for (std::uint32_t i = objects_.size(); i-- > 0;) {
         const Bounds b = objects_[i].Bounds;
         BoundsOctreeNode& c = this->ChildFor(b.Center());
         if (Encapsulates(c.GetBounds(), b)) {
           c.SubAdd(std::move(objects_.Obj(i)), b);
-          objects_.Erase(this->Memory(), i);
+          if (i < 64) {
+            moved |= std::uint64_t{1} << i;
+          } else {
+            objects_.Erase(this->Memory(), i);
+          }
         }
       }
+      objects_.EraseMarked(this->Memory(), moved);
     }
     BoundsOctreeNode& c = this->ChildFor(objBounds.Center());
     if (Encapsulates(c.GetBounds(), objBounds)) {

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <span>
@@ -72,6 +73,15 @@ struct AosLayout {
                    std::uint32_t j) {
     ::new (static_cast<void*>(At(to, j))) E(std::move(*At(from, i)));
     std::destroy_at(At(from, i));
+  }
+  // The first n entries, from a block to another.
+  static void MoveAll(std::byte* from, std::uint32_t, std::byte* to, std::uint32_t,
+                      std::uint32_t n) {
+    if constexpr (std::is_trivially_copyable_v<E>) {
+      std::memcpy(static_cast<void*>(At(to, 0)), At(from, 0), sizeof(E) * n);
+    } else {
+      for (std::uint32_t i = 0; i < n; ++i) Move(from, 0, i, to, 0, i);
+    }
   }
   static void Destroy(std::byte* b, std::uint32_t, std::uint32_t i) { std::destroy_at(At(b, i)); }
   // Whether EraseInPlace may also narrow the block's stride.
@@ -152,7 +162,7 @@ class EntryList {
     }
     const std::uint32_t grown = Room(n + 1);
     std::byte* fresh = New(pool, grown);
-    for (std::uint32_t i = 0; i < n; ++i) Layout::Move(block, room, i, fresh, grown, i);
+    Layout::MoveAll(block, room, fresh, grown, n);
     Layout::Construct(fresh, grown, n, std::move(e));
     if (block) pool.Free(block, Layout::Bytes(room));
     Set(fresh, n + 1);
@@ -186,6 +196,31 @@ class EntryList {
     Set(fresh, n > 1 ? left : 0);
   }
 
+  // Removes the entries whose bits are set in marked (of the first 64), keeping the order of
+  // the others, which move into a block of their own: the old one, of a size other lists
+  // grow through, goes back whole.
+  void EraseMarked(Pool<kAlign>& pool, std::uint64_t marked) {
+    if (marked == 0) return;
+    std::byte* block = Block();
+    const std::uint32_t word = Header();
+    const std::uint32_t n = word & ~kTrimmed;
+    const std::uint32_t room = RoomOf(word);
+    const auto kept = n - static_cast<std::uint32_t>(std::popcount(marked));
+    const std::uint32_t after = kept == 0 ? 0 : (word & kTrimmed) | kept;
+    const std::uint32_t stride = RoomOf(after);
+    std::byte* fresh = kept > 0 ? New(pool, stride) : nullptr;
+    std::uint32_t j = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (i < 64 && ((marked >> i) & 1u) != 0) {
+        Layout::Destroy(block, room, i);
+      } else {
+        Layout::Move(block, room, i, fresh, stride, j++);
+      }
+    }
+    pool.Free(block, Layout::Bytes(room));
+    Set(fresh, after);
+  }
+
   // Into a block of to; with trim, one of exactly the count. The old block stays with
   // from, which the caller drops whole.
   void Relocate(Pool<kAlign>& from, Pool<kAlign>& to, bool trim = false) {
@@ -197,7 +232,7 @@ class EntryList {
     const std::uint32_t after = trim ? (n | kTrimmed) : word;
     const std::uint32_t stride = RoomOf(after);
     std::byte* fresh = New(to, stride);
-    for (std::uint32_t i = 0; i < n; ++i) Layout::Move(block, room, i, fresh, stride, i);
+    Layout::MoveAll(block, room, fresh, stride, n);
     from.Abandon(block, Layout::Bytes(room));
     Set(fresh, after);
   }

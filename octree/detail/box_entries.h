@@ -83,6 +83,25 @@ struct BoxLayout {
     ::new (static_cast<void*>(Objs(to, ts) + j)) T(std::move(Objs(from, fs)[i]));
     std::destroy_at(Objs(from, fs) + i);
   }
+  // The first n entries, from a block of room fs to one of room ts.
+  static void MoveAll(std::byte* from, std::uint32_t fs, std::byte* to, std::uint32_t ts,
+                      std::uint32_t n) {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      std::memcpy(static_cast<void*>(Objs(to, ts)), Objs(from, fs), sizeof(T) * n);
+    } else {
+      T* src = Objs(from, fs);
+      T* dst = Objs(to, ts);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        ::new (static_cast<void*>(dst + i)) T(std::move(src[i]));
+        std::destroy_at(src + i);
+      }
+    }
+    for (std::uint32_t k = 0; k < 6; ++k) {
+      const float* src = Floats(from, fs, k);
+      float* dst = Floats(to, ts, k);
+      for (std::uint32_t i = 0; i < n; ++i) dst[i] = src[i];
+    }
+  }
   static void Destroy(std::byte* b, std::uint32_t stride, std::uint32_t i) {
     std::destroy_at(Objs(b, stride) + i);
   }
@@ -104,12 +123,12 @@ struct BoxLayout {
         std::destroy_at(objs + j);
       }
     }
-    // Plain loops: the lists are short.
+    const std::size_t after = sizeof(float) * (n - 1 - i);
     for (std::uint32_t k = 0; k < 6; ++k) {
       const float* src = Floats(b, from, k);
       float* dst = Floats(b, to, k);
-      for (std::uint32_t j = from != to ? 0 : i; j < i; ++j) dst[j] = src[j];
-      for (std::uint32_t j = i + 1; j < n; ++j) dst[j - 1] = src[j];
+      if (from != to) std::memmove(dst, src, sizeof(float) * i);
+      std::memmove(dst + i, src + i + 1, after);
     }
   }
   static T& Obj(std::byte* b, std::uint32_t stride, std::uint32_t i) { return Objs(b, stride)[i]; }
