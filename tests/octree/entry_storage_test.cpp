@@ -163,6 +163,43 @@ TEST_F(Lists, GrowingListsMoveOnlyWhenTheirRoomRunsOut) {
   list.Clear(other);
 }
 
+// Erasing several entries at once keeps the others in order in a block for their count;
+// erasing all of them leaves the list empty.
+TEST_F(Lists, EraseMarkedKeepsTheRestInOrder) {
+  struct Case {
+    std::uint32_t n;
+    std::uint64_t marked;
+    bool trimmed;
+  };
+  const Case cases[] = {{8, 0b1000'0001, false}, {8, 0b0111'1110, true},
+                        {5, 0b1'0110, false},    {13, 0b1'0000'0000'0001, true},
+                        {3, 0b111, false},       {6, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "n " << c.n << " marked " << c.marked);
+    list.Clear(pool);
+    boxes.clear();
+    Fill(c.n);
+    if (c.trimmed) list.Relocate(pool, pool, true);  // the old block stays unused in the pool
+    list.EraseMarked(pool, c.marked);
+    std::vector<int> expected;
+    for (std::uint32_t i = 0; i < c.n; ++i) {
+      if (((c.marked >> i) & 1u) == 0) expected.push_back(static_cast<int>(i));
+    }
+    std::vector<int> ids;
+    for (const auto e : list.View()) {
+      ids.push_back(e.Obj);
+      EXPECT_EQ(e.Bounds, boxes[static_cast<std::size_t>(e.Obj)]);
+    }
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(list.empty(), expected.empty());
+    if (!expected.empty()) {
+      EXPECT_EQ(list.Trimmed(), c.trimmed);
+      const auto left = static_cast<std::uint32_t>(expected.size());
+      EXPECT_EQ(list.Stride(), c.trimmed ? left : List::Room(left));
+    }
+  }
+}
+
 // Owned values go through growth, removal and a move to another pool exactly once each
 // (the sanitizer build reports a leak or a double free).
 TEST(EntryLists, OwnedValuesMoveOnceThroughEveryStep) {
