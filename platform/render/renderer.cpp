@@ -10,6 +10,7 @@
 #include "platform/render/render_list.h"
 #include "platform/render/scaled_scene.h"
 #include "platform/render/scene_pass.h"
+#include "platform/render/ui_layer.h"
 #include "platform/render/ui_pass.h"
 
 namespace hd {
@@ -26,6 +27,7 @@ struct Renderer::Impl {
   ScenePass scene;
   ScaledScene scaled;
   UiPass ui;
+  UiLayer layer;
   LinePass lines;
   DebugDraw debug;
   RenderScale scale_setting;
@@ -38,6 +40,7 @@ struct Renderer::Impl {
   ~Impl() {
     if (ready) {
       lines.Release();
+      layer.Release();
       ui.Release();
       scaled.Release();
       scene.Release();
@@ -55,6 +58,14 @@ struct Renderer::Impl {
     last_frame = now;
     return s;
   }
+
+  // Draws what the interface pass laid out into the layer. False when there is no layer.
+  bool FillLayer(glm::ivec2 size) {
+    if (!layer.Bind(size)) return false;
+    ui.Submit(size);
+    layer.Filled(ui.Cover(size));
+    return true;
+  }
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -66,7 +77,7 @@ bool Renderer::Init(std::string* error) {
 
 bool Renderer::Init(std::string* error, const std::string& font_path) {
   if (!impl_->scene.Init(error) || !impl_->scaled.Init(error) ||
-      !impl_->ui.Init(font_path, error) || !impl_->lines.Init(error))
+      !impl_->ui.Init(font_path, error) || !impl_->layer.Init(error) || !impl_->lines.Init(error))
     return false;
   impl_->ready = true;
   return true;
@@ -80,32 +91,39 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, float dt) {
   m.scale = m.NextScale();
   const glm::ivec2 scene_size =
       glm::max(glm::ivec2(glm::round(glm::vec2(size) * m.scale)), glm::ivec2(1));
-  bool scaled = false;
   GLint out = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &out);
+  const bool changed = m.ui.LayChanged(engine, size);
+  if (changed) m.layer.Forget();
+  bool scaled = false;
   if (scene_size != size && size.x > 0 && size.y > 0) {
     // Drawn below the window's resolution into a target of its own, as smooth at the edges
-    // as the window itself. The interface goes into a full-resolution layer of its own,
-    // drawn again only when it changes, and both reach the window in one pass.
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &out);
+    // as the window itself; the interface layer and the scene reach the window in one pass.
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
-    const bool changed = m.ui.LayChanged(engine, size);
-    scaled = m.scaled.BindLayer(size, changed);
-    if (scaled && changed) m.ui.Submit(size);
-    scaled = scaled && m.scaled.Bind(scene_size, samples);
-    if (!scaled) {
-      m.ui.Forget();
-      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
-    }
+    scaled = (m.layer.fresh(size) || m.FillLayer(size)) && m.scaled.Bind(scene_size, samples);
+    if (!scaled) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
   }
   if (!scaled) m.scale = 1.0f;
   m.scene.Draw(m.list, scaled ? scene_size : size, dt);
-  if (scaled) m.scaled.Present(static_cast<GLuint>(out), size);
+  if (scaled) m.scaled.Present(static_cast<GLuint>(out), size, m.layer.texture());
   if (m.debug_on) {
     CollectDebugDraw(engine, m.debug);
     m.lines.Draw(engine, m.debug, size);
   }
-  if (!scaled) m.ui.Draw(engine, size);
+  if (!scaled) {
+    // An interface that changes from frame to frame is drawn straight over the scene; one
+    // that holds still goes into the layer once and is then blended from there.
+    if (!changed && !m.layer.fresh(size)) {
+      m.FillLayer(size);
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
+    }
+    if (m.layer.fresh(size)) {
+      m.layer.Overlay();
+    } else {
+      m.ui.Submit(size);
+    }
+  }
   m.stats = CurrentDrawStats();
 }
 

@@ -55,7 +55,6 @@ bool ScaledScene::Init(std::string* error) {
 
 void ScaledScene::Release() {
   FreeTarget();
-  FreeLayer();
   glDeleteVertexArrays(1, &vao_);
   glDeleteProgram(program_);
   vao_ = program_ = 0;
@@ -115,37 +114,7 @@ bool ScaledScene::Bind(glm::ivec2 size, int samples) {
   return true;
 }
 
-void ScaledScene::FreeLayer() {
-  if (layer_fbo_) glDeleteFramebuffers(1, &layer_fbo_);
-  if (layer_) glDeleteTextures(1, &layer_);
-  layer_fbo_ = layer_ = 0;
-  layer_size_ = glm::ivec2(0);
-}
-
-bool ScaledScene::BindLayer(glm::ivec2 size, bool clear) {
-  if (size != layer_size_) {
-    FreeLayer();
-    layer_ = ColourTexture(size, GL_NEAREST);
-    glGenFramebuffers(1, &layer_fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      FreeLayer();
-      return false;
-    }
-    layer_size_ = size;
-    clear = true;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo_);
-  if (clear) {
-    glViewport(0, 0, size.x, size.y);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  return true;
-}
-
-void ScaledScene::Present(GLuint framebuffer, glm::ivec2 out) {
+void ScaledScene::Present(GLuint framebuffer, glm::ivec2 out, GLuint layer) {
   if (samples_ > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
@@ -163,7 +132,7 @@ void ScaledScene::Present(GLuint framebuffer, glm::ivec2 out) {
   glBindTexture(GL_TEXTURE_2D, texture_);
   glUniform1i(u_scene_, 0);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, layer_);
+  glBindTexture(GL_TEXTURE_2D, layer);
   glUniform1i(u_layer_, 1);
   glBindVertexArray(vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);

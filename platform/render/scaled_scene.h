@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the renderer: the target a scene drawn below the window's resolution goes
-// into, a full-resolution layer the interface is drawn into when it changes, and the one
-// pass that stretches the scene over the window with the layer on top.
+// into, and the one pass that stretches the scene over the window with the interface layer
+// (ui_layer.h) on top.
 #include "platform/render/gl.h"
 
 #include <glm/glm.hpp>
@@ -16,16 +16,12 @@ class ScaledScene {
   // Draws into a target of `size` with `samples` per pixel (0: one), remade when either
   // changes. False when the driver refuses such a target; nothing is bound then.
   bool Bind(glm::ivec2 size, int samples);
-  // Binds the interface layer of `size` for drawing; `clear` empties it. False when the
-  // driver refuses such a layer.
-  bool BindLayer(glm::ivec2 size, bool clear);
-  // Stretches the scene over the whole of `framebuffer`, `out` pixels in size, and puts the
-  // interface layer (premultiplied) over it.
-  void Present(GLuint framebuffer, glm::ivec2 out);
+  // Stretches the scene over the whole of `framebuffer`, `out` pixels in size, and puts
+  // `layer` (premultiplied, `out` in size) over it.
+  void Present(GLuint framebuffer, glm::ivec2 out, GLuint layer);
 
  private:
   void FreeTarget();
-  void FreeLayer();
 
   GLuint program_ = 0, vao_ = 0;
   GLint u_scene_ = -1, u_layer_ = -1;
@@ -34,8 +30,6 @@ class ScaledScene {
   GLuint fbo_ = 0, texture_ = 0, depth_ = 0;
   glm::ivec2 size_{0};
   int samples_ = -1;
-  GLuint layer_fbo_ = 0, layer_ = 0;
-  glm::ivec2 layer_size_{0};
 };
 
 }  // namespace hd

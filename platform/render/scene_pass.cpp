@@ -18,6 +18,11 @@
 namespace hd {
 
 namespace {
+void Prefetch(const Transform& t) {
+  const auto* p = reinterpret_cast<const char*>(&t);
+  for (std::size_t at = 0; at < sizeof(Transform); at += 64) __builtin_prefetch(p + at);
+}
+
 void CollectRenderers(GameObject& o, std::vector<MeshRenderer*>& out) {
   if (!o.activeSelf()) return;
   for (auto* r : o.GetComponents<MeshRenderer>()) {
@@ -139,7 +144,12 @@ void ScenePass::Sort(const RenderSettings& rs, const View& view, const MeshProgr
   const BatchKey shadow_key{0, 2, true, rs.shadowColor, 0.0f};
   // Only what lies in the view and short of the thick fog is drawn: with hundreds of scenery
   // copies and a long finish most are not.
-  for (MeshRenderer* r : renderers_) {
+  // The transforms lie all over the heap and the loop does little with each: asking for a
+  // few ahead keeps it from waiting on memory at every step.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < renderers_.size(); ++i) {
+    if (i + kAhead < renderers_.size()) Prefetch(renderers_[i + kAhead]->transform());
+    MeshRenderer* r = renderers_[i];
     const glm::mat4 model = r->transform().LocalToWorld();
     const Bounds box = PrimitiveBounds(r->mesh, model);
     const glm::vec4 color = r->EffectiveColor();

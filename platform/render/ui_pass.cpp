@@ -8,6 +8,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/cover_cells.h"
 #include "platform/render/gl_program.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -214,20 +215,33 @@ void UiPass::Label(const Text& text, glm::vec4 rect, float scale) {
   }
 }
 
-void UiPass::Draw(const Engine& engine, glm::ivec2 size) {
-  Lay(engine, size);
-  Submit(size);
-}
-
 bool UiPass::LayChanged(const Engine& engine, glm::ivec2 size) {
   Lay(engine, size);
-  const bool same =
-      size == laid_size_ && vertices_.size() == laid_.size() &&
-      std::memcmp(vertices_.data(), laid_.data(), vertices_.size() * sizeof(Vertex)) == 0;
+  // An empty vector's data() may be null, which memcmp must not see.
+  const bool same = size == laid_size_ && vertices_.size() == laid_.size() &&
+                    (vertices_.empty() || std::memcmp(vertices_.data(), laid_.data(),
+                                                      vertices_.size() * sizeof(Vertex)) == 0);
   if (same) return false;
   laid_ = vertices_;
   laid_size_ = size;
   return true;
+}
+
+std::vector<glm::ivec4> UiPass::Cover(glm::ivec2 size) const {
+  // Cells of this size: the rectangles then stay few, and cover little beyond the quads.
+  constexpr int kCell = 16;
+  constexpr std::size_t kQuad = 6;
+  std::vector<glm::vec4> boxes;
+  boxes.reserve(vertices_.size() / kQuad);
+  for (std::size_t q = 0; q + kQuad <= vertices_.size(); q += kQuad) {
+    glm::vec2 lo = vertices_[q].pos, hi = lo;
+    for (std::size_t i = q + 1; i < q + kQuad; ++i) {
+      lo = glm::min(lo, vertices_[i].pos);
+      hi = glm::max(hi, vertices_[i].pos);
+    }
+    boxes.emplace_back(lo, hi);
+  }
+  return CoverCells(boxes, size, kCell);
 }
 
 void UiPass::Lay(const Engine& engine, glm::ivec2 size) {

@@ -18,15 +18,15 @@ class UiPass {
  public:
   bool Init(const std::string& font_path, std::string* error);
   void Release();
-  void Draw(const Engine& engine, glm::ivec2 size);
-  // Lays the interface out and says whether it differs from the last one laid out this way
-  // (nothing drawn); Submit then draws it.
+  // Lays the interface out and says whether it differs from the one laid out before (nothing
+  // drawn); Submit then draws it.
   bool LayChanged(const Engine& engine, glm::ivec2 size);
   // Draws what was laid out last, blended over the bound framebuffer: into a layer cleared
   // to transparent black it leaves the colour premultiplied by the coverage.
   void Submit(glm::ivec2 size);
-  // The next LayChanged reports a change whatever it lays out.
-  void Forget() { laid_size_ = glm::ivec2(0); }
+  // Rectangles (x, y, w, h from the top left) outside which what was laid out last leaves
+  // every pixel as it was.
+  std::vector<glm::ivec4> Cover(glm::ivec2 size) const;
 
  private:
   void Lay(const Engine& engine, glm::ivec2 size);

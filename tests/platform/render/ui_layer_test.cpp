@@ -1,0 +1,150 @@
+// A steady interface at full render scale: drawn once into its layer and blended from there
+// on later frames, looking as it did; one that changes is drawn afresh on the frame it
+// changes, and one that changes on every frame never pays for the layer.
+#include <gtest/gtest.h>
+
+#include "platform/backend/desktop/sdl_gl_window.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/render/frame_capture.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/window/presentation.h"
+
+namespace hd {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr glm::ivec2 kSize{320, 240};
+
+json Box(const char* name, glm::vec2 position, glm::vec2 size, json content) {
+  return {{"name", name},
+          {"components",
+           {{{"type", "UiRect"},
+             {"anchorTopLeft", {0, 0}},
+             {"anchorBottomRight", {0, 0}},
+             {"origin", {0, 0}},
+             {"position", {position.x, position.y}},
+             {"size", {size.x, size.y}}},
+            content}}};
+}
+
+// An unlit red box on grey; a blue panel with square corners on whole pixels, and outlined
+// text well away from it, in the top right corner.
+json Scene() {
+  const json panel =
+      Box("Panel", {20, 20}, {100, 60}, {{"type", "Image"}, {"color", {0.1, 0.2, 0.9, 1}}});
+  const json label = Box("Label", {180, 10}, {130, 50},
+                         {{"type", "Text"},
+                          {"text", "DASH"},
+                          {"fontSize", 40},
+                          {"color", {1, 1, 1, 1}},
+                          {"outline", {0.2, 0.1, 0.05, 1}},
+                          {"outlineWidth", 3}});
+  return {{"objects",
+           {{{"name", "Cam"},
+             {"components", {{{"type", "Camera"}, {"background", {0.5, 0.5, 0.5}}, {"fov", 40}}}}},
+            {{"name", "Look"}, {"components", {{{"type", "RenderSettings"}, {"fog", false}}}}},
+            {{"name", "Box"},
+             {"position", {0, 0, 4}},
+             {"rotation", {0, 30, 0}},
+             {"components",
+              {{{"type", "MeshRenderer"}, {"mesh", "box"}, {"color", {0.9, 0.1, 0.1}}},
+               {{"type", "Material"}, {"color", {0.9, 0.1, 0.1}}, {"unlit", true}}}}},
+            {{"name", "Canvas"},
+             {"components",
+              {{{"type", "Canvas"}, {"referenceWidth", kSize.x}, {"referenceHeight", kSize.y}}}},
+             {"children", {panel, label}}}}}};
+}
+
+class UiLayerFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterPresentationTypes();
+    engine.LoadSceneFromJson(Scene(), "ui layer");
+    std::string error;
+    if (!window.Open("ui layer", kSize, false, &error) || !target.Make(kSize, &error) ||
+        !renderer.Init(&error))
+      GTEST_SKIP() << error;
+  }
+  std::vector<unsigned char> Frame() {
+    engine.Step();
+    target.Bind();
+    renderer.Render(engine, kSize, engine.deltaTime());
+    return target.Read();
+  }
+  std::int64_t Triangles() const { return renderer.lastFrameStats().triangles; }
+  static glm::ivec3 At(const std::vector<unsigned char>& px, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * kSize.x + static_cast<std::size_t>(x)) * 4;
+    return {px[i], px[i + 1], px[i + 2]};
+  }
+  static bool InText(int x, int y) { return x >= 170 && y < 70; }
+  // Pixels of the text's corner darker than the grey behind it: the outline.
+  static int Dark(const std::vector<unsigned char>& px) {
+    int n = 0;
+    for (int y = 0; y < 70; ++y)
+      for (int x = 170; x < kSize.x; ++x) n += At(px, x, y).x < 80;
+    return n;
+  }
+  void SetPanel(glm::vec4 c) {
+    engine.FindByPath("Canvas/Panel")->GetComponent<Image>()->SetColor(c);
+  }
+
+  Engine engine;
+  SdlGlWindow window;
+  OffscreenTarget target;
+  Renderer renderer;
+};
+
+TEST_F(UiLayerFrames, ASteadyInterfaceLooksTheSameFromItsLayerForLessWork) {
+  const auto drawn = Frame();  // new: straight over the scene
+  const std::int64_t drawn_triangles = Triangles();
+  const auto filled = Frame();  // steady: into the layer, then blended
+  const auto steady = Frame();
+  const std::int64_t steady_triangles = Triangles();
+  EXPECT_EQ(steady, filled) << "the layer is kept";
+  EXPECT_LT(steady_triangles * 2, drawn_triangles) << "a few rectangles instead of every glyph";
+  int differs = 0;
+  for (int y = 0; y < kSize.y; ++y)
+    for (int x = 0; x < kSize.x; ++x)
+      if (!InText(x, y)) differs += At(drawn, x, y) != At(steady, x, y);
+  EXPECT_EQ(differs, 0) << "the scene and the panel";
+  EXPECT_GT(At(steady, 60, 50).z, 200) << "the panel";
+  // Glyph edges may fall a little differently where the target has several samples a
+  // pixel and the layer one, but the text is all there.
+  EXPECT_GT(Dark(steady), 200);
+  EXPECT_NEAR(Dark(steady), Dark(drawn), Dark(drawn) / 10);
+}
+
+TEST_F(UiLayerFrames, AChangeShowsOnTheFrameItHappensAndStaysAfter) {
+  Frame();
+  Frame();
+  ASSERT_GT(At(Frame(), 60, 50).z, 200);
+  const std::int64_t steady_triangles = Triangles();
+  SetPanel({0.1f, 0.9f, 0.1f, 1.0f});
+  const auto changed = Frame();
+  EXPECT_GT(At(changed, 60, 50).y, 200) << "green at once";
+  EXPECT_LT(At(changed, 60, 50).z, 60);
+  for (int i = 0; i < 2; ++i) {
+    const auto later = Frame();
+    EXPECT_EQ(At(later, 60, 50), At(changed, 60, 50)) << "frame " << i;
+  }
+  EXPECT_EQ(Triangles(), steady_triangles) << "from the refilled layer";
+}
+
+TEST_F(UiLayerFrames, AnInterfaceThatChangesOnEveryFrameIsDrawnStraightEachTime) {
+  const glm::vec4 colors[] = {{0.1f, 0.9f, 0.1f, 1.0f}, {0.9f, 0.9f, 0.1f, 1.0f}};
+  Frame();
+  const std::int64_t drawn_triangles = Triangles();
+  for (int i = 0; i < 6; ++i) {
+    SetPanel(colors[i % 2]);
+    const auto px = Frame();
+    EXPECT_EQ(Triangles(), drawn_triangles) << "no layer drawn or blended, frame " << i;
+    EXPECT_EQ(At(px, 60, 50).x > 200, i % 2 == 1) << "frame " << i;
+  }
+}
+
+}  // namespace
+}  // namespace hd
