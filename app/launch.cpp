@@ -56,13 +56,16 @@ bool CheckAssets(Engine& engine, std::ostream& err) {
 
 // Level data that passes the scene checks can still never end (an empty level list, a hurdle
 // that feeds the bull): the level check runs on the data about to be played, on a profile in
-// memory, in an engine of its own so that the one that plays starts exactly as it would.
-bool CheckLevelsBeforePlay(const std::shared_ptr<AssetLibrary>& assets, std::ostream& err) {
+// memory, in an engine of its own so that the one that plays starts exactly as it would. It
+// shares the game's clips (silent there when the game is silent): each is made only once.
+bool CheckLevelsBeforePlay(const std::shared_ptr<AssetLibrary>& assets, ClipLibrary& clips,
+                           std::ostream& err) {
   std::vector<std::string> problems;
   {
     PhysicsWorld physics;
     Engine engine({.headless = true, .seed = 0});
     engine.SetAssets(assets);
+    engine.SetAudio(nullptr, &clips);
     auto memory = ProfileStore::InMemory();
     engine.SetProfile(memory.get());
     problems = CheckLevels(engine);
@@ -131,7 +134,7 @@ int Launch(const AppOptions& options, std::ostream& out, std::ostream& err) {
       engine.LoadSceneNow(0);  // tear the checked scene down while the profile lives
       return status;
     }
-    if (!CheckLevelsBeforePlay(assets, err)) return 2;
+    if (!CheckLevelsBeforePlay(assets, clips, err)) return 2;
     ReleaseFreeMemory();
 
     auto opened = ProfileStore::Open(profile_path);

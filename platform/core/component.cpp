@@ -14,6 +14,10 @@ Engine& Component::engine() const {
   return owner_->engine();
 }
 
+void Component::NotifyChanged() {
+  if (owner_) engine().ComponentChanged(*this);
+}
+
 void Component::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;

@@ -39,6 +39,8 @@ class Component : public Object {
   // Called once the component sits on its object (the engine is reachable from here on).
   virtual void OnAttached() {}
   virtual void OnEnabledChanged() {}
+  // For setters of fields that systems keep copies of: tells them to look again.
+  void NotifyChanged();
 
  private:
   friend class GameObject;

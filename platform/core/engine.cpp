@@ -25,6 +25,7 @@ Engine::~Engine() {
     o->ReleaseRefs();
   }
   objects_.clear();
+  GameObject::StructureChanged();  // nothing kept from this engine's objects may be reused
 }
 
 void Engine::SetProfile(ProfileStore* store) {
@@ -192,6 +193,14 @@ void Engine::ComponentAdded(Component& c) {
 
 void Engine::ActivityChanged(Component& c) {
   for (auto* s : systems_) s->ComponentActivityChanged(c);
+}
+
+void Engine::TransformChanged(Transform& t) {
+  for (auto* s : systems_) s->TransformChanged(t);
+}
+
+void Engine::ComponentChanged(Component& c) {
+  for (auto* s : systems_) s->ComponentChanged(c);
 }
 
 void Engine::ActivateComponent(Component& c) {

@@ -143,11 +143,14 @@ class Engine : private BuildHost {
   friend class GameObject;
   friend class Component;
   friend class Behaviour;
+  friend class Transform;
   void ActivateComponent(Component& c);
   void DeactivateComponent(Component& c);
   // Tells the systems that c may have been switched on or off.
   void ActivityChanged(Component& c);
   void ComponentAdded(Component& c);
+  void TransformChanged(Transform& t);
+  void ComponentChanged(Component& c);
 
   // BuildHost: what the scene builder asks of the engine.
   AssetLibrary& BuildAssets() override { return *assets_; }

@@ -25,6 +25,7 @@ void Engine::Destroy(Component* component) {
 void Engine::MarkForDestroy(GameObject& o) {
   if (o.destroy_pending_) return;
   o.destroy_pending_ = true;
+  GameObject::StructureChanged();  // lookups skip objects on their way out
   pending_destroys_.emplace_back(&o);
 }
 

@@ -113,7 +113,8 @@ class GameObject : public Object {
   bool destroyPending() const { return destroy_pending_; }
 
   // Changes whenever any object's activity, parent or set of components, or any component's
-  // switch, may have changed: lookups that depend only on those can be kept until it does.
+  // switch, may have changed, and when an object is marked for removal: lookups that depend
+  // only on those can be kept until it does.
   static std::uint64_t structureVersion() { return structure_version_; }
   static void StructureChanged() { ++structure_version_; }
 

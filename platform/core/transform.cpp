@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 
 namespace hd {
@@ -50,6 +51,7 @@ void Transform::MarkSubtreeDirty() {
   dirty_ = true;
   inverse_dirty_ = true;
   world_version_ = ++version_counter_;
+  if (watchers_ > 0) owner_->engine().TransformChanged(*this);
   for (Transform* c : children_) c->MarkDirty();
 }
 

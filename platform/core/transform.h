@@ -97,6 +97,12 @@ class Transform : public Object {
     return world_version_;
   }
 
+  // A system that keeps copies of this pose (the physics world, for objects with colliders)
+  // watches it: each time the world pose goes from settled (read since the last change) to
+  // changed, the engine's systems hear of it (EngineSystem::TransformChanged). Counted: each
+  // Watch(true) is undone by one Watch(false).
+  void Watch(bool on) { watchers_ += on ? 1 : -1; }
+
  private:
   // World values are derived from the parent chain on demand and kept until a local value
   // here or above changes; most objects stand still while a few move every step.
@@ -126,6 +132,7 @@ class Transform : public Object {
   mutable WorldCache world_;
   mutable bool dirty_ = true;
   mutable bool inverse_dirty_ = true;
+  int watchers_ = 0;
   std::uint64_t world_version_ = 0;
   static inline std::uint64_t version_counter_ = 0;
 };

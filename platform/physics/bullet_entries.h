@@ -57,7 +57,8 @@ struct ColliderEntry {
   glm::vec4 seen_fields{0.0f};
   int awake_steps = 0;  // Own: steps it stays awake for after appearing or moving
   bool warned = false;
-  bool live = false;  // in the scene's list of colliders looked at each step
+  bool live = false;    // in the scene's list of colliders in or entering Bullet
+  bool queued = false;  // in the scene's list of colliders to look at in the next sync
 };
 
 struct BodyEntry {

@@ -98,7 +98,11 @@ void BulletScene::HoldOrPlace(bool hold) {
       world_.dynamics().getBroadphase()->aabbTest(reach.lo, reach.hi, finder);
       near = finder.found;
     }
-    if (near) Place(*c, c->seen_pos, c->seen_rot);
+    if (near) {
+      Place(*c, c->seen_pos, c->seen_rot);
+    } else {
+      Queue(*c);  // looked at again next sync, until Bullet has its pose
+    }
   }
   unplaced_.clear();
 }

@@ -60,12 +60,33 @@ void BulletScene::Add(Collider& collider, std::uint64_t seq) {
   e->seq = seq;
   e->collider = &collider;
   MakeLive(live_colliders_, *e, live_unsorted_);
+  Queue(*e);
+  auto& on = on_transform_[&collider.transform()];
+  if (on.empty()) collider.transform().Watch(true);
+  on.push_back(e.get());
   collider_of_[&collider] = std::move(e);
+}
+
+void BulletScene::Queue(ColliderEntry& c) {
+  if (c.queued) return;
+  c.queued = true;
+  queued_.push_back(&c);
+}
+
+void BulletScene::TransformChanged(const Transform& t) {
+  if (auto it = on_transform_.find(&t); it != on_transform_.end()) {
+    for (ColliderEntry* c : it->second) Queue(*c);
+  }
+}
+
+void BulletScene::Changed(const Component& c) {
+  if (auto it = collider_of_.find(&c); it != collider_of_.end()) Queue(*it->second);
 }
 
 void BulletScene::ActivityChanged(const Component& c) {
   if (auto it = collider_of_.find(&c); it != collider_of_.end()) {
     MakeLive(live_colliders_, *it->second, live_unsorted_);
+    Queue(*it->second);
   } else if (auto bt = body_of_.find(&c); bt != body_of_.end()) {
     MakeLive(live_bodies_, *bt->second, live_unsorted_);
   }
@@ -77,6 +98,14 @@ void BulletScene::Remove(Component& c) {
     Detach(*e);
     if (e->shape) graveyard_.push_back(std::move(e->shape));
     DropLive(live_colliders_, *e);
+    if (e->queued) std::erase(queued_, e);
+    if (auto on = on_transform_.find(&e->collider->transform()); on != on_transform_.end()) {
+      std::erase(on->second, e);
+      if (on->second.empty()) {
+        e->collider->transform().Watch(false);
+        on_transform_.erase(on);
+      }
+    }
     collider_of_.erase(it);
     return;
   }
@@ -92,13 +121,29 @@ void BulletScene::Remove(Component& c) {
 
 void BulletScene::Sync(bool hold_far) {
   world_.dynamics().setGravity(ToBt(gravity_));
+  const std::uint64_t structure = GameObject::structureVersion();
+  const bool all = structure != synced_structure_ || live_unsorted_;
   if (live_unsorted_) {
     SortBySeq(live_bodies_);
     SortBySeq(live_colliders_);
     live_unsorted_ = false;
   }
   for (BodyEntry* b : live_bodies_) SyncBodyActivity(*b);
-  for (ColliderEntry* c : live_colliders_) SyncCollider(*c);
+  // A collider nobody moved or changed would return at once: only the queued ones are looked
+  // at, in the same order as the full walk.
+  // Whatever is queued from here on waits for the next sync.
+  walk_.swap(queued_);
+  for (ColliderEntry* c : walk_) c->queued = false;
+  if (all) {
+    for (ColliderEntry* c : live_colliders_) SyncCollider(*c);
+  } else {
+    SortBySeq(walk_);
+    for (ColliderEntry* c : walk_) {
+      if (c->live) SyncCollider(*c);
+    }
+  }
+  walk_.clear();
+  synced_structure_ = structure;
   HoldOrPlace(hold_far && hold_far_);
   for (BodyEntry* b : live_bodies_) SyncBody(*b);
   for (ColliderEntry* c : live_colliders_) SyncColliderActivity(*c);

@@ -22,6 +22,10 @@
 #include "platform/physics/bullet_entries.h"
 #include "platform/physics/bullet_world.h"
 
+namespace hd {
+class Transform;
+}
+
 namespace hd::physics {
 
 class BulletScene {
@@ -39,6 +43,10 @@ class BulletScene {
   void Remove(Component& c);
   // The component may have been switched on or off (its own switch or its object's).
   void ActivityChanged(const Component& c);
+  // The colliders on this transform's object may have moved.
+  void TransformChanged(const Transform& t);
+  // A collider's fields changed through its setters.
+  void Changed(const Component& c);
 
   // Brings Bullet in line with the components' fields and transforms. With `hold_far`, a
   // moving collider without a body keeps its old Bullet pose while no body could meet it
@@ -60,6 +68,7 @@ class BulletScene {
 
  private:
   void SyncBodyActivity(BodyEntry& b);
+  void Queue(ColliderEntry& c);
   void SyncCollider(ColliderEntry& c);
   void SyncColliderActivity(ColliderEntry& c);
   void SyncBody(BodyEntry& b);
@@ -84,6 +93,13 @@ class BulletScene {
   std::vector<BodyEntry*> live_bodies_;
   std::vector<ColliderEntry*> live_colliders_;
   bool live_unsorted_ = false;
+  // Colliders whose setters ran, whose objects moved or that Bullet has not caught up with
+  // yet. A sync looks at these only, unless the scene's structure changed since the last
+  // one (activity, parents, components: what FindBody depends on), when it looks at all.
+  std::vector<ColliderEntry*> queued_;
+  std::vector<ColliderEntry*> walk_;  // the queue a sync is working through
+  std::unordered_map<const Transform*, std::vector<ColliderEntry*>> on_transform_;
+  std::uint64_t synced_structure_ = 0;
   // Own colliders without a body whose seen pose differs from Bullet's, in creation order.
   std::vector<ColliderEntry*> unplaced_;
   bool hold_far_ = true;

@@ -21,6 +21,26 @@ class PairFilter : public btOverlapFilterCallback {
   }
 };
 
+// Bullet predicts every dynamic body's motion at the start of a step, asleep or not. A sleeping
+// body has no velocity, and what the prediction writes (the body's interpolation pose) is read
+// only for awake bodies and written again at the next step that finds it awake; skipping the
+// sleepers leaves every result the same, and most of a level's bodies are asleep.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar time_step) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
+        continue;
+      body->applyDamping(time_step);
+      body->predictIntegratedTransform(time_step, body->getInterpolationWorldTransform());
+    }
+  }
+};
+
 }  // namespace
 
 BulletWorld::BulletWorld()
@@ -28,8 +48,8 @@ BulletWorld::BulletWorld()
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get())),
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             config_.get())),
       filter_(std::make_unique<PairFilter>()) {
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   world_->getDispatchInfo().m_deterministicOverlappingPairs = true;

@@ -2,7 +2,8 @@
 // Colliders give objects a shape in the physics world: solid (objects touch and push each
 // other) or a trigger volume (overlaps are reported, nothing is pushed). A collider belongs to
 // the nearest rigid body on its object or its ancestors; without one it is static and only
-// meets bodies. Fields may be written directly; the physics world reads them every step.
+// meets bodies. Once a collider is in a scene, change its fields through the setters: the
+// physics world looks again only at colliders whose setters ran or whose objects moved.
 #include <cstdint>
 #include <string>
 
@@ -33,9 +34,15 @@ class Collider : public Component {
   glm::vec3 center{0.0f};  // in the object's local space
   bool isTrigger = false;
 
-  void SetCenter(const glm::vec3& c) { center = c; }
+  void SetCenter(const glm::vec3& c) {
+    center = c;
+    NotifyChanged();
+  }
   // Switching between trigger and solid ends the collider's current pairs.
-  void SetTrigger(bool on) { isTrigger = on; }
+  void SetTrigger(bool on) {
+    isTrigger = on;
+    NotifyChanged();
+  }
 
   // The nearest rigid body, on this object or an ancestor, that is active and enabled.
   RigidBody* attachedRigidBody() const;
@@ -61,7 +68,10 @@ class BoxCollider : public Collider {
   glm::vec3 size{1.0f};
 
   static void Describe(TypeBuilder<BoxCollider>& t);
-  void SetSize(const glm::vec3& s) { size = s; }
+  void SetSize(const glm::vec3& s) {
+    size = s;
+    NotifyChanged();
+  }
 
   ColliderShape WorldShape() const override;
   std::string ShapeProblem() const override;
@@ -77,9 +87,18 @@ class CapsuleCollider : public Collider {
   std::int32_t direction = 1;  // 0 x, 1 y, 2 z
 
   static void Describe(TypeBuilder<CapsuleCollider>& t);
-  void SetRadius(float r) { radius = r; }
-  void SetHeight(float h) { height = h; }
-  void SetDirection(std::int32_t axis) { direction = axis; }
+  void SetRadius(float r) {
+    radius = r;
+    NotifyChanged();
+  }
+  void SetHeight(float h) {
+    height = h;
+    NotifyChanged();
+  }
+  void SetDirection(std::int32_t axis) {
+    direction = axis;
+    NotifyChanged();
+  }
 
   ColliderShape WorldShape() const override;
   std::string ShapeProblem() const override;

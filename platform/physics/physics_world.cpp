@@ -131,6 +131,14 @@ void PhysicsWorld::ComponentActivityChanged(Component& c) {
   if (IsPhysics(c)) impl_->scene.ActivityChanged(c);
 }
 
+void PhysicsWorld::TransformChanged(Transform& t) {
+  impl_->scene.TransformChanged(t);
+}
+
+void PhysicsWorld::ComponentChanged(Component& c) {
+  if (detail::ComponentCast<Collider>(&c)) impl_->scene.Changed(c);
+}
+
 void PhysicsWorld::PhysicsStep(float dt) {
   impl_->scene.Sync();
   impl_->scene.Step(dt);

@@ -63,6 +63,8 @@ class PhysicsWorld : public EngineSystem {
   void ComponentAdded(Component& c) override;
   void ComponentRemoved(Component& c) override;
   void ComponentActivityChanged(Component& c) override;
+  void TransformChanged(Transform& t) override;
+  void ComponentChanged(Component& c) override;
   void PhysicsStep(float dt) override;
 
  private:

@@ -1,5 +1,7 @@
 #include "platform/render/camera.h"
 
+#include <cstdint>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/engine.h"
@@ -30,11 +32,25 @@ std::array<glm::vec4, 6> Camera::ViewPlanes(float aspect) const {
 }
 
 Camera* Camera::Active(const Engine& engine) {
+  // Asked every step by game code that frames things in the view, while the answer depends
+  // only on what the structure version follows (activity, components, switches, removals).
+  static const Engine* cached_engine = nullptr;
+  static std::uint64_t cached_version = 0;
+  static Camera* cached = nullptr;
+  const std::uint64_t version = GameObject::structureVersion();
+  if (&engine == cached_engine && version == cached_version) return cached;
+  Camera* found = nullptr;
   for (const auto& o : engine.objects()) {
     if (o->destroyPending() || !o->activeInHierarchy()) continue;
-    if (auto* c = o->GetComponent<Camera>(); c && c->enabled()) return c;
+    if (auto* c = o->GetComponent<Camera>(); c && c->enabled()) {
+      found = c;
+      break;
+    }
   }
-  return nullptr;
+  cached_engine = &engine;
+  cached_version = version;
+  cached = found;
+  return found;
 }
 
 }  // namespace hd

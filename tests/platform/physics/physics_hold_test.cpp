@@ -164,6 +164,25 @@ TEST_F(HeldColliderTest, ARayFindsAMovedColliderWhereItIsNow) {
   EXPECT_FALSE(physics.Raycast({0, 5, 0}, {0, -1, 0}, 10.0f, nullptr, true));
 }
 
+// The sync hears of a collider's move from its own transform, also when only an ancestor
+// without any physics of its own moved.
+TEST_F(HeldColliderTest, AColliderFollowsWhenOnlyItsParentMoves) {
+  Load({Object("Runner", {0, 0.5f, 0}, {Body(true), Box(), Rec()}),
+        Object("Carrier", {0, 0.5f, 10}, nlohmann::json::array(),
+               {{"children", {Object("Zone", {0, 0, 0}, {Box(kUnit, true), Rec()})}}})});
+  StepPhysics(20);
+  ASSERT_EQ(Count("Zone", "enter"), 0);
+  Find("Carrier").transform().SetPosition({0, 0.5f, 0});
+  StepPhysics(2);
+  EXPECT_EQ(Count("Zone", "enter"), 1) << Dump(Events());
+  // And away again: it leaves, and a second approach is a second entry.
+  Find("Carrier").transform().SetPosition({0, 0.5f, 10});
+  StepPhysics(5);
+  Find("Carrier").transform().SetPosition({0, 0.5f, 0});
+  StepPhysics(2);
+  EXPECT_EQ(Count("Zone", "enter"), 2) << Dump(Events());
+}
+
 // A collider whose object stands still is passed over by the sync unless one of its fields
 // changed: each change must still reach the simulation.
 struct FieldChange {
@@ -193,16 +212,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FieldChange{"BoxSize", Box(kUnit, true),
                     [](Collider& c) {
-                      static_cast<BoxCollider&>(c).size = {1, 1, 12};
+                      static_cast<BoxCollider&>(c).SetSize({1, 1, 12});
                     }},
         FieldChange{"Center", Box(kUnit, true),
                     [](Collider& c) {
-                      c.center = {0, 0, -5};
+                      c.SetCenter({0, 0, -5});
                     }},
         FieldChange{"CapsuleHeight", Capsule(0.5f, 1.0f, 2, true),
-                    [](Collider& c) { static_cast<CapsuleCollider&>(c).height = 12.0f; }},
+                    [](Collider& c) { static_cast<CapsuleCollider&>(c).SetHeight(12.0f); }},
         FieldChange{"CapsuleDirection", Capsule(0.5f, 12.0f, 1, true),
-                    [](Collider& c) { static_cast<CapsuleCollider&>(c).direction = 2; }}),
+                    [](Collider& c) { static_cast<CapsuleCollider&>(c).SetDirection(2); }},
+        // Already overlapping as a solid; made a trigger, the overlap is an entry.
+        FieldChange{"Trigger", Box({1, 1, 12}, false), [](Collider& c) { c.SetTrigger(true); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Wake{
                           "center",
                           [](GameObject& o, RigidBody&) {
-                            o.GetComponent<Collider>()->center = {0, -0.8f, 0};
+                            o.GetComponent<Collider>()->SetCenter({0, -0.8f, 0});
                           },
                           [](const glm::vec3& r, const glm::vec3& n) { return n.y > r.y + 0.3f; }}),
     [](const auto& info) { return std::string(info.param.what); });

@@ -1,5 +1,8 @@
 // Primitive meshes and the geometry the renderer derives from transforms: winding, normals,
 // sizes, renderer boxes, the camera's handedness and view planes.
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
@@ -174,6 +177,39 @@ class CameraTest : public ::testing::Test {
 TEST_F(CameraTest, MainCameraIsTheFirstEnabledOneOnAnActiveObject) {
   ASSERT_NE(Camera::Active(engine), nullptr);
   EXPECT_EQ(Camera::Active(engine)->gameObject().name(), "Main");
+}
+
+// The answer is kept between changes, so each kind of change must show at once.
+TEST_F(CameraTest, ActiveCameraFollowsSwitchesRemovalsAndNewCameras) {
+  auto name = [&] {
+    const Camera* c = Camera::Active(engine);
+    return c ? c->gameObject().name() : std::string("none");
+  };
+  GameObject* off = engine.FindByPath("Off");
+  GameObject* disabled = engine.FindByPath("Disabled");
+  GameObject* main = engine.FindByPath("Main");
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    const char* expected;
+  } steps[] = {
+      {"nothing", [] {}, "Main"},
+      {"a camera switched on", [&] { disabled->GetComponent<Camera>()->SetEnabled(true); },
+       "Disabled"},
+      {"an object switched on", [&] { off->SetActive(true); }, "Off"},
+      {"marked for removal", [&] { engine.Destroy(off); }, "Disabled"},
+      {"an object switched off", [&] { disabled->SetActive(false); }, "Main"},
+      {"the last camera switched off", [&] { main->GetComponent<Camera>()->SetEnabled(false); },
+       "none"},
+      {"a camera added", [&] { engine.CreateObject("Late")->AddComponent<Camera>(); }, "Late"},
+  };
+  for (const auto& step : steps) {
+    step.apply();
+    EXPECT_EQ(name(), step.expected) << "after " << step.change;
+  }
+  Engine other;  // another engine's answer is its own
+  EXPECT_EQ(Camera::Active(other), nullptr);
+  EXPECT_EQ(name(), "Late");
 }
 
 TEST_F(CameraTest, WorldRightAndUpShowRightAndUp) {
