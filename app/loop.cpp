@@ -94,6 +94,7 @@ int RunEngine(Engine& engine, const AppOptions& options, std::optional<InputScri
   } else if (options.bench_frames) {
     WindowOptions w;
     w.render_scale = options.render_scale.value_or(RenderScale{});
+    w.script = std::move(script);
     status = RunFrameBenchmark(engine, static_cast<int>(*options.bench_frames), out, w);
   } else if (options.headless) {
     status = RunHeadless(engine, options, std::move(script), out, err);

@@ -61,6 +61,8 @@ class FrameLoop {
 
   UiInput& ui() { return ui_; }
   std::int64_t frames() const { return frames_; }  // whole frames run so far
+  // True when there is no script or every input of it has been applied.
+  bool scriptDone() const { return !player_ || player_->done(); }
   const std::string& error() const { return error_; }
 
  private:

@@ -135,8 +135,10 @@ int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const Windo
   window.SetVsync(false);
   const glm::ivec2 draw_size = windowed ? window.DrawableSize() : size;
   // The frame's halves are timed apart, so the window's input is left alone.
-  FrameLoop loop(
-      engine, {.renderer = &renderer, .target = windowed ? nullptr : &target, .size = draw_size});
+  FrameLoop loop(engine, {.renderer = &renderer,
+                          .target = windowed ? nullptr : &target,
+                          .size = draw_size,
+                          .script = options.script});
   auto finish = [&] {
     if (windowed) {
       window.Swap();
@@ -165,10 +167,23 @@ int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const Windo
     finish();
   }
   const int warm_game = options.render_scale.automatic ? 4 * AutoRenderScale::kWindow : 0;
-  for (int i = 0; i < warm_game; ++i) {
-    if (loop.Advance() != FrameStatus::kRan) return 1;
+  auto untimed = [&] {
+    const FrameStatus status = loop.Advance();
+    if (status == FrameStatus::kScriptFailed) LogError(loop.error());
+    if (status != FrameStatus::kRan) return false;
     loop.Draw();
     finish();
+    return true;
+  };
+  for (int i = 0; i < warm_game; ++i)
+    if (!untimed()) return 1;
+  // A script's inputs are all played before the timing starts (a level started from the
+  // menu is measured running, not half menu), then the scale settles on the new scene.
+  if (!loop.scriptDone()) {
+    while (!loop.scriptDone())
+      if (!untimed()) return 2;
+    for (int i = 0; i < warm_game; ++i)
+      if (!untimed()) return 1;
   }
   // Game and clear-only frames alternate in blocks, so that a change of the machine's load
   // moves both sides of a block alike; the ratio is taken per block.
@@ -185,7 +200,10 @@ int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const Windo
     const double t0 = Seconds();
     for (int i = 0; i < n; ++i) {
       const double a = Seconds();
-      if (loop.Advance() != FrameStatus::kRan) return 1;
+      if (const FrameStatus status = loop.Advance(); status != FrameStatus::kRan) {
+        if (status == FrameStatus::kScriptFailed) LogError(loop.error());
+        return status == FrameStatus::kScriptFailed ? 2 : 1;
+      }
       const double c = Seconds();
       loop.Draw();
       submit_s += Seconds() - c;
@@ -215,6 +233,7 @@ int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out, const Windo
       << " blocks of " << kBlock << (windowed ? ", in a window" : ", offscreen") << ", "
       << draw_size.x << "x" << draw_size.y << ", samples " << samples << " (asked for "
       << options.multisample << ")\n"
+      << "scene: " << (options.script ? "after the input script" : "as loaded") << "\n"
       << "render scale: " << RenderScaleName(options.render_scale) << ", " << scale_sum * per
       << " on average, " << renderer.renderScale() << " at the end\n"
       << "per game frame: " << static_cast<double>(draws) * per << " draws, "

@@ -50,7 +50,8 @@ bool RenderOffscreenScreenshot(Engine& engine, int frames, const std::filesystem
 // in blocks, without vsync, and prints the frame times, their ratio (the median of the
 // blocks' ratios and its spread), the framebuffer's real sample count, the render scale and
 // the draws and triangles of a game frame. Returns the exit status. Uses the window
-// settings of `options` (size, multisampling, render scale); vsync is always off.
+// settings of `options` (size, multisampling, render scale); vsync is always off. A script
+// is played out in untimed frames first; one that fails returns 2.
 int RunFrameBenchmark(Engine& engine, int frames, std::ostream& out,
                       const WindowOptions& options = {});
 

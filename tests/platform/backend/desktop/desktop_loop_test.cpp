@@ -117,5 +117,23 @@ TEST_F(WindowTest, BenchmarkPrintsBothFrameTimesAndTheirRatio) {
   EXPECT_GT(triangles, 0.0);
 }
 
+// A script is played out before the timing starts, so the timed frames show what it led to;
+// one whose input cannot be applied ends the benchmark with status 2, naming the line.
+TEST_F(WindowTest, BenchmarkTimesTheSceneAfterItsScript) {
+  WindowOptions options;
+  options.script = InputScript::Parse("at 0.5 slider Canvas/Steer 0.75\n", "bench.script");
+  std::ostringstream out;
+  EXPECT_EQ(RunFrameBenchmark(engine, 10, out, options), 0);
+  EXPECT_NEAR(engine.FindByPath("Canvas/Steer")->GetComponent<Slider>()->value(), 0.75f, 0.01f);
+  // Half a second of 1/60 s frames before the input, then the ten timed ones.
+  EXPECT_GE(engine.frameCount(), 30 + 10);
+  EXPECT_NE(out.str().find("scene: after the input script"), std::string::npos) << out.str();
+
+  options.script = InputScript::Parse("at 0 click Canvas/Missing\n", "bench.script");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunFrameBenchmark(engine, 10, out, options), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("bench.script"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace hd
