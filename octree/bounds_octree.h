@@ -24,8 +24,7 @@ class BoundsOctree : public detail::TreeBase<BoundsOctree<T>, BoundsOctreeNode<T
 
   BoundsOctree(float initialWorldSize, Vector3 initialWorldPos, float minNodeSize,
                float loosenessVal)
-      : Base(initialWorldSize, minNodeSize, Clamped(loosenessVal), initialWorldPos),
-        looseness_(Clamped(loosenessVal)) {}
+      : Base(initialWorldSize, minNodeSize, Clamped(loosenessVal), initialWorldPos) {}
 
   // Stores obj with its box, growing the root toward it as needed (at most 21 times).
   void Add(T obj, const Bounds& objBounds) { this->AddEntry(std::move(obj), objBounds); }
@@ -66,11 +65,9 @@ class BoundsOctree : public detail::TreeBase<BoundsOctree<T>, BoundsOctreeNode<T
 
   static float Clamped(float looseness) { return std::clamp(looseness, 1.0f, 2.0f); }
   static float RootEdge(const Node& n) { return n.BaseLength(); }
-  Node MakeNode(float edge, Vector3 center) const {
-    return Node(edge, this->minSize_, looseness_, center);
+  static Node MakeNode(typename Node::Context* shared, float edge, Vector3 center) {
+    return Node(shared, edge, center);
   }
-
-  float looseness_;
 };
 
 }  // namespace hd::octree

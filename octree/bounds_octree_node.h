@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "octree/child_layout.h"
+#include "octree/detail/box_entries.h"
 #include "octree/detail/node_base.h"
 #include "octree/entry_list.h"
 #include "octree/geometry.h"
@@ -16,29 +18,42 @@
 namespace hd::octree {
 
 template <typename T>
-class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail::BoxEntry<T>> {
-  using Base = detail::NodeBase<BoundsOctreeNode<T>, T, detail::BoxEntry<T>>;
+class BoundsOctree;
+
+namespace detail {
+template <typename T>
+using BoxNodeLayout = BoxLayout<T, (alignof(T) > 8 ? alignof(T) : 8)>;
+}  // namespace detail
+
+template <typename T>
+class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail::BoxNodeLayout<T>> {
+  using Base = detail::NodeBase<BoundsOctreeNode<T>, T, detail::BoxNodeLayout<T>>;
+  using Layout = detail::BoxNodeLayout<T>;
   friend Base;
+  friend class BoundsOctree<T>;
 
  public:
   using Base::NUM_OBJECTS_ALLOWED;
   using typename Base::OctreeObject;
 
-  BoundsOctreeNode(float baseLengthVal, float minSizeVal, float loosenessVal, Vector3 centerVal) {
-    SetValues(baseLengthVal, minSizeVal, loosenessVal, centerVal);
-  }
+  BoundsOctreeNode(float baseLengthVal, float minSizeVal, float loosenessVal, Vector3 centerVal)
+      : Base(loosenessVal, minSizeVal), center_(centerVal), baseLength_(baseLengthVal) {}
 
   Vector3 Center() const { return center_; }
   float BaseLength() const { return baseLength_; }
-  float Looseness() const { return looseness_; }
-  float MinSize() const { return minSize_; }
+  // Kept once per tree.
+  float Looseness() const { return this->ctx_->looseness; }
+  using Base::MinSize;
 
   // The loose box: the cube enlarged by the looseness.
-  Bounds GetBounds() const { return Bounds::FromExtents(center_, {halfAdj_, halfAdj_, halfAdj_}); }
+  Bounds GetBounds() const {
+    const float h = HalfAdj();
+    return Bounds::FromExtents(center_, {h, h, h});
+  }
 
   // The loose box child i has, or would have after a split.
   Bounds ChildBounds(int i) const {
-    const float s = (baseLength_ * 0.5f) * looseness_;
+    const float s = (baseLength_ * 0.5f) * Looseness();
     return Bounds(center_ + ChildOffset(i, baseLength_ * 0.25f), {s, s, s});
   }
 
@@ -85,6 +100,12 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
   using Base::children_;
   using Base::objects_;
   using Children = typename Base::Children;
+  using Entry = typename Base::Entry;
+  using Context = typename Base::Context;
+
+  // A node of a tree, with the tree's settings.
+  BoundsOctreeNode(Context* shared, float baseLengthVal, Vector3 centerVal)
+      : Base(shared), center_(centerVal), baseLength_(baseLengthVal) {}
 
   // A query box as corners, computed once per search.
   struct Box {
@@ -97,19 +118,21 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
   // Hooks of the shared node code.
   float EdgeLength() const { return baseLength_; }
   bool IsRegularChild(int i, const BoundsOctreeNode& c) const {
-    return c.center_ == ChildCenter(i) && c.halfAdj_ == ChildHalfAdj();
+    return c.center_ == ChildCenter(i) && c.HalfAdj() == ChildHalfAdj();
   }
   BoundsOctreeNode MakeChild(int i) const {
-    return BoundsOctreeNode(baseLength_ * 0.5f, minSize_, looseness_, ChildCenter(i));
+    return BoundsOctreeNode(this->ctx_, baseLength_ * 0.5f, ChildCenter(i));
   }
   bool EntryFitsChild(const OctreeObject& e, int i) const {
     return Encapsulates(ChildBounds(i), e.Bounds);
   }
   void HalveToward(int i) {
-    SetValues(baseLength_ * 0.5f, minSize_, looseness_, ChildBounds(i).Center());
+    const Vector3 c = ChildBounds(i).Center();
+    baseLength_ = baseLength_ * 0.5f;
+    center_ = c;
   }
   void DrawOwnBox() const {
-    const float adj = halfAdj_ * 2.0f;
+    const float adj = HalfAdj() * 2.0f;
     Draw().WireCube(center_, {adj, adj, adj});
   }
   void DrawEntry(const OctreeObject& e) const {
@@ -117,15 +140,9 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
   }
 
   Vector3 ChildCenter(int i) const { return center_ + ChildOffset(i, baseLength_ * 0.25f); }
-  float ChildHalfAdj() const { return (looseness_ * (baseLength_ * 0.5f)) * 0.5f; }
-
-  void SetValues(float baseLengthVal, float minSizeVal, float loosenessVal, Vector3 centerVal) {
-    baseLength_ = baseLengthVal;
-    looseness_ = loosenessVal;
-    minSize_ = minSizeVal;
-    center_ = centerVal;
-    halfAdj_ = (loosenessVal * baseLengthVal) * 0.5f;
-  }
+  // looseness * edge / 2, for this node and for its children.
+  float HalfAdj() const { return (Looseness() * baseLength_) * 0.5f; }
+  float ChildHalfAdj() const { return (Looseness() * (baseLength_ * 0.5f)) * 0.5f; }
 
   static bool Encapsulates(const Bounds& outerBounds, const Bounds& innerBounds) {
     return outerBounds.Contains(innerBounds.Min()) && outerBounds.Contains(innerBounds.Max());
@@ -142,30 +159,36 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
   void SubAdd(U&& obj, const Bounds& objBounds) {
     if (!children_) {
       if (this->LeafKeeps()) {
-        objects_.PushBack(OctreeObject{std::forward<U>(obj), objBounds});
+        objects_.PushBack(this->Memory(), Entry{std::forward<U>(obj), objBounds});
         return;
       }
       if (!this->SplitLeaf()) return;
+      // Handed down from the last to the first; those that stay keep their order.
+      std::uint64_t moved = 0;
       for (std::uint32_t i = objects_.size(); i-- > 0;) {
-        BoundsOctreeNode& c = this->ChildFor(objects_[i].Bounds.Center());
-        if (Encapsulates(c.GetBounds(), objects_[i].Bounds)) {
-          const Bounds b = objects_[i].Bounds;
-          c.SubAdd(std::move(objects_[i].Obj), b);
-          objects_.Erase(i);
+        const Bounds b = objects_[i].Bounds;
+        BoundsOctreeNode& c = this->ChildFor(b.Center());
+        if (Encapsulates(c.GetBounds(), b)) {
+          c.SubAdd(std::move(objects_.Obj(i)), b);
+          if (i < 64) {
+            moved |= std::uint64_t{1} << i;
+          } else {
+            objects_.Erase(this->Memory(), i);
+          }
         }
       }
+      objects_.EraseMarked(this->Memory(), moved);
     }
     BoundsOctreeNode& c = this->ChildFor(objBounds.Center());
     if (Encapsulates(c.GetBounds(), objBounds)) {
       c.SubAdd(std::forward<U>(obj), objBounds);
     } else {
-      objects_.PushBack(OctreeObject{std::forward<U>(obj), objBounds});
+      objects_.PushBack(this->Memory(), Entry{std::forward<U>(obj), objBounds});
     }
   }
 
   // Searches, defined in bounds_octree_node_search.h.
   bool OverlapsLoose(const Box& q) const;
-  static bool Overlaps(const Bounds& b, const Box& q);
   unsigned ChildMask(const Box& q) const;
   bool CollidingBelow(const Box& q) const;
   void CollectBelow(const Box& q, std::vector<T>& result) const;
@@ -179,10 +202,7 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
   void FrustumCollectBelow(const ViewVolume& volume, std::vector<T>& result) const;
 
   Vector3 center_;
-  float halfAdj_ = 0.0f;  // looseness * baseLength / 2
   float baseLength_ = 0.0f;
-  float looseness_ = 1.0f;
-  float minSize_ = 0.0f;
 };
 
 }  // namespace hd::octree

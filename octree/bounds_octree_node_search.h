@@ -14,14 +14,9 @@ namespace hd::octree {
 
 template <typename T>
 bool BoundsOctreeNode<T>::OverlapsLoose(const Box& q) const {
-  return center_.x - halfAdj_ <= q.hi.x && center_.x + halfAdj_ >= q.lo.x &&
-         center_.y - halfAdj_ <= q.hi.y && center_.y + halfAdj_ >= q.lo.y &&
-         center_.z - halfAdj_ <= q.hi.z && center_.z + halfAdj_ >= q.lo.z;
-}
-
-template <typename T>
-bool BoundsOctreeNode<T>::Overlaps(const Bounds& b, const Box& q) {
-  return b.Intersects(q.corners);
+  const float h = HalfAdj();
+  return center_.x - h <= q.hi.x && center_.x + h >= q.lo.x && center_.y - h <= q.hi.y &&
+         center_.y + h >= q.lo.y && center_.z - h <= q.hi.z && center_.z + h >= q.lo.z;
 }
 
 // Bit i set when child i's loose box overlaps q. For a regular block each axis needs only
@@ -87,17 +82,18 @@ void BoundsOctreeNode<T>::CollectBelow(const Box& q, std::vector<T>& result) con
 
 template <typename T>
 bool BoundsOctreeNode<T>::AnyOwnOverlaps(const Box& q) const {
-  for (const OctreeObject& e : objects_) {
-    if (Overlaps(e.Bounds, q)) return true;
-  }
-  return false;
+  return Layout::ScanOverlaps(objects_.data(), objects_.Stride(), objects_.size(), q.corners,
+                              [](std::uint32_t) { return true; });
 }
 
 template <typename T>
 void BoundsOctreeNode<T>::CollectOwn(const Box& q, std::vector<T>& result) const {
-  for (const OctreeObject& e : objects_) {
-    if (Overlaps(e.Bounds, q)) result.push_back(e.Obj);
-  }
+  const std::byte* block = objects_.data();
+  const std::uint32_t stride = objects_.Stride();
+  Layout::ScanOverlaps(block, stride, objects_.size(), q.corners, [&](std::uint32_t i) {
+    result.push_back(Layout::Objs(block, stride)[i]);
+    return false;
+  });
 }
 
 // Starts loading what the chosen children will read, so that their misses overlap.
@@ -170,8 +166,9 @@ unsigned BoundsOctreeNode<T>::RayChildMask(const RayCast& ray, float maxDistance
 
 template <typename T>
 bool BoundsOctreeNode<T>::RayCollidingBelow(const RayCast& ray, float maxDistance) const {
-  for (const OctreeObject& e : objects_) {
-    if (RayMeets(e.Bounds, ray, maxDistance)) return true;
+  if (Layout::ScanRay(objects_.data(), objects_.Stride(), objects_.size(), ray, maxDistance,
+                      [](std::uint32_t) { return true; })) {
+    return true;
   }
   if (children_) {
     for (unsigned m = PrefetchChildren(RayChildMask(ray, maxDistance)); m; m &= m - 1) {
@@ -184,9 +181,12 @@ bool BoundsOctreeNode<T>::RayCollidingBelow(const RayCast& ray, float maxDistanc
 template <typename T>
 void BoundsOctreeNode<T>::RayCollectBelow(const RayCast& ray, float maxDistance,
                                           std::vector<T>& result) const {
-  for (const OctreeObject& e : objects_) {
-    if (RayMeets(e.Bounds, ray, maxDistance)) result.push_back(e.Obj);
-  }
+  const std::byte* block = objects_.data();
+  const std::uint32_t stride = objects_.Stride();
+  Layout::ScanRay(block, stride, objects_.size(), ray, maxDistance, [&](std::uint32_t i) {
+    result.push_back(Layout::Objs(block, stride)[i]);
+    return false;
+  });
   if (children_) {
     for (unsigned m = PrefetchChildren(RayChildMask(ray, maxDistance)); m; m &= m - 1) {
       this->Child(std::countr_zero(m)).RayCollectBelow(ray, maxDistance, result);
@@ -197,7 +197,7 @@ void BoundsOctreeNode<T>::RayCollectBelow(const RayCast& ray, float maxDistance,
 template <typename T>
 void BoundsOctreeNode<T>::FrustumCollectBelow(const ViewVolume& volume,
                                               std::vector<T>& result) const {
-  for (const OctreeObject& e : objects_) {
+  for (const OctreeObject e : objects_.View()) {
     if (volume.Overlaps(e.Bounds)) result.push_back(e.Obj);
   }
   if (!children_) return;

@@ -63,7 +63,9 @@ class PointOctree : public detail::TreeBase<PointOctree<T>, PointOctreeNode<T>, 
   using Base::rootNode_;
 
   static float RootEdge(const Node& n) { return n.SideLength(); }
-  Node MakeNode(float edge, Vector3 center) const { return Node(edge, this->minSize_, center); }
+  static Node MakeNode(typename Node::Context* shared, float edge, Vector3 center) {
+    return Node(shared, edge, center);
+  }
 };
 
 }  // namespace hd::octree

@@ -14,21 +14,30 @@
 namespace hd::octree {
 
 template <typename T>
-class PointOctreeNode : public detail::NodeBase<PointOctreeNode<T>, T, detail::PointEntry<T>> {
-  using Base = detail::NodeBase<PointOctreeNode<T>, T, detail::PointEntry<T>>;
+class PointOctree;
+
+namespace detail {
+template <typename T>
+using PointNodeLayout =
+    AosLayout<PointEntry<T>, (alignof(PointEntry<T>) > 8 ? alignof(PointEntry<T>) : 8)>;
+}  // namespace detail
+
+template <typename T>
+class PointOctreeNode : public detail::NodeBase<PointOctreeNode<T>, T, detail::PointNodeLayout<T>> {
+  using Base = detail::NodeBase<PointOctreeNode<T>, T, detail::PointNodeLayout<T>>;
   friend Base;
+  friend class PointOctree<T>;
 
  public:
   using Base::NUM_OBJECTS_ALLOWED;
   using typename Base::OctreeObject;
 
-  PointOctreeNode(float baseLengthVal, float minSizeVal, Vector3 centerVal) {
-    SetValues(baseLengthVal, minSizeVal, centerVal);
-  }
+  PointOctreeNode(float baseLengthVal, float minSizeVal, Vector3 centerVal)
+      : Base(1.0f, minSizeVal), center_(centerVal), sideLength_(baseLengthVal) {}
 
   Vector3 Center() const { return center_; }
   float SideLength() const { return sideLength_; }
-  float MinSize() const { return minSize_; }
+  using Base::MinSize;
 
   // The node's exact cube.
   Bounds GetBounds() const { return Bounds(center_, {sideLength_, sideLength_, sideLength_}); }
@@ -62,7 +71,7 @@ class PointOctreeNode : public detail::NodeBase<PointOctreeNode<T>, T, detail::P
   }
 
   void GetAll(std::vector<T>& result) const {
-    for (const OctreeObject& e : objects_) result.push_back(e.Obj);
+    for (const OctreeObject& e : objects_.View()) result.push_back(e.Obj);
     if (children_) {
       for (const PointOctreeNode& c : children_->nodes) c.GetAll(result);
     }
@@ -79,6 +88,11 @@ class PointOctreeNode : public detail::NodeBase<PointOctreeNode<T>, T, detail::P
   using Base::children_;
   using Base::objects_;
   using Children = typename Base::Children;
+  using Context = typename Base::Context;
+
+  // A node of a tree, with the tree's settings.
+  PointOctreeNode(Context* shared, float baseLengthVal, Vector3 centerVal)
+      : Base(shared), center_(centerVal), sideLength_(baseLengthVal) {}
 
   // Hooks of the shared node code.
   float EdgeLength() const { return sideLength_; }
@@ -86,11 +100,15 @@ class PointOctreeNode : public detail::NodeBase<PointOctreeNode<T>, T, detail::P
     return c.center_ == ChildCenter(i) && c.sideLength_ == sideLength_ * 0.5f;
   }
   PointOctreeNode MakeChild(int i) const {
-    return PointOctreeNode(sideLength_ * 0.5f, minSize_, ChildCenter(i));
+    return PointOctreeNode(this->ctx_, sideLength_ * 0.5f, ChildCenter(i));
   }
   // A point inside a node lies inside the child it selects.
   bool EntryFitsChild(const OctreeObject&, int) const { return true; }
-  void HalveToward(int i) { SetValues(sideLength_ * 0.5f, minSize_, ChildBounds(i).Center()); }
+  void HalveToward(int i) {
+    const Vector3 c = ChildBounds(i).Center();
+    sideLength_ = sideLength_ * 0.5f;
+    center_ = c;
+  }
   void DrawOwnBox() const { Draw().WireCube(center_, {sideLength_, sideLength_, sideLength_}); }
   void DrawEntry(const OctreeObject& e) const { Draw().Icon(e.Pos, "marker.tif", true); }
 
@@ -106,12 +124,6 @@ class PointOctreeNode : public detail::NodeBase<PointOctreeNode<T>, T, detail::P
   static Bounds Enlarged(Bounds b, float maxDistance) {
     b.Expand({2.0f * maxDistance, 2.0f * maxDistance, 2.0f * maxDistance});
     return b;
-  }
-
-  void SetValues(float baseLengthVal, float minSizeVal, Vector3 centerVal) {
-    sideLength_ = baseLengthVal;
-    minSize_ = minSizeVal;
-    center_ = centerVal;
   }
 
   template <typename U>
@@ -132,15 +144,15 @@ class PointOctreeNode : public detail::NodeBase<PointOctreeNode<T>, T, detail::P
   template <typename U>
   void LeafAdd(U&& obj, Vector3 objPos) {
     if (this->LeafKeeps()) {
-      objects_.PushBack(OctreeObject{std::forward<U>(obj), objPos});
+      objects_.PushBack(this->Memory(), OctreeObject{std::forward<U>(obj), objPos});
       return;
     }
     if (!this->SplitLeaf()) return;
     for (std::uint32_t i = objects_.size(); i-- > 0;) {
       const Vector3 p = objects_[i].Pos;
-      this->ChildFor(p).SubAdd(std::move(objects_[i].Obj), p);
+      this->ChildFor(p).SubAdd(std::move(objects_.Obj(i)), p);
     }
-    objects_.Clear();
+    objects_.Clear(this->Memory());
     this->ChildFor(objPos).SubAdd(std::forward<U>(obj), objPos);
   }
 
@@ -153,7 +165,6 @@ class PointOctreeNode : public detail::NodeBase<PointOctreeNode<T>, T, detail::P
 
   Vector3 center_;
   float sideLength_ = 0.0f;
-  float minSize_ = 0.0f;
 };
 
 }  // namespace hd::octree

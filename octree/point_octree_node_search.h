@@ -14,7 +14,7 @@ namespace hd::octree {
 template <typename T>
 void PointOctreeNode<T>::NearbyOwn(const Vector3& position, float sqrMax,
                                    std::vector<T>& result) const {
-  for (const OctreeObject& e : objects_) {
+  for (const OctreeObject& e : objects_.View()) {
     if ((position - e.Pos).LengthSquared() <= sqrMax) result.push_back(e.Obj);
   }
 }
@@ -77,7 +77,7 @@ template <typename T>
 void PointOctreeNode<T>::RayNearbyBelow(const Ray& ray, const RayCast& cast, float maxDistance,
                                         std::vector<T>& result) const {
   const float sqrMax = maxDistance * maxDistance;
-  for (const OctreeObject& e : objects_) {
+  for (const OctreeObject& e : objects_.View()) {
     if (SqrDistanceToRay(ray, e.Pos) <= sqrMax) result.push_back(e.Obj);
   }
   if (!children_) return;

@@ -46,6 +46,7 @@ struct BoundsOctreeImpl {
       kWorld, {kWorld / 2, kWorld / 2, kWorld / 2}, kBoxMinNode, kBoxLooseness};
   void Build(const std::vector<Bounds>& boxes) {
     for (int i = 0; i < static_cast<int>(boxes.size()); ++i) tree.Add(i, boxes[i]);
+    tree.ShrinkToFit();
   }
   bool Any(const Bounds& q) const { return tree.IsColliding(q); }
   void List(const Bounds& q, std::vector<int>& out) const { tree.GetColliding(out, q); }
@@ -114,6 +115,7 @@ struct PointOctreeImpl {
   octree::PointOctree<int> tree{kWorld, {kWorld / 2, kWorld / 2, kWorld / 2}, kPointMinNode};
   void Build(const std::vector<Vector3>& points) {
     for (int i = 0; i < static_cast<int>(points.size()); ++i) tree.Add(i, points[i]);
+    tree.ShrinkToFit();
   }
   void Nearby(Vector3 p, float r, std::vector<int>& out) const {
     tree.GetNearbyNonAlloc(p, r, out);

@@ -12,18 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "octree/detail/pool.h"
 #include "octree/entry_list.h"
 #include "octree/geometry.h"
 #include "octree/log.h"
 
 namespace hd::octree::detail {
 
-// An entry stored with its box, or with its position.
-template <typename T>
-struct BoxEntry {
-  T Obj;
-  ::hd::octree::Bounds Bounds;
-};
+template <typename Tree, typename NodeT, typename T>
+class TreeBase;
+
+// An entry stored with its position.
 template <typename T>
 struct PointEntry {
   T Obj;
@@ -37,8 +36,11 @@ constexpr Vector3 KeyPoint(const Bounds& b) {
 constexpr Vector3 KeyPoint(Vector3 p) {
   return p;
 }
-template <typename T>
-constexpr Vector3 KeyPoint(const BoxEntry<T>& e) {
+template <typename E>
+requires requires(const E& e) {
+  e.Bounds;
+}
+constexpr Vector3 KeyPoint(const E& e) {
   return e.Bounds.Center();
 }
 template <typename T>
@@ -51,21 +53,26 @@ constexpr Vector3 KeyPoint(const PointEntry<T>& e) {
 //   float EdgeLength() const                         the node's edge before looseness
 //   bool IsRegularChild(int i, const Node&) const    child i sits where a split puts it
 //   Node MakeChild(int i) const                      an empty child i, as a split makes it
-//   float MinSize() const                            the smallest edge a split may make
-//   bool EntryFitsChild(const Entry&, int) const     an entry may move into that child
+//   bool EntryFitsChild(const Object&, int) const    an entry may move into that child
 //   void HalveToward(int i)                          become child i's cube in place
-//   void DrawOwnBox() const, void DrawEntry(const Entry&) const
-template <typename Node, typename T, typename Entry>
+//   void DrawOwnBox() const, void DrawEntry(const Object&) const
+//
+// Layout is the entry lists' layout (entry_list.h). The node's fields: the shared context
+// (settings and pool), the child block and the entry list, 24 bytes before the node type's
+// own centre and edge.
+template <typename Node, typename T, typename Layout>
 class NodeBase {
  public:
-  using OctreeObject = Entry;
+  using OctreeObject = typename Layout::Object;
 
   static constexpr int NUM_OBJECTS_ALLOWED = 8;
 
   bool HasChildren() const { return children_ != nullptr; }
   // Only while HasChildren().
   const Node& Child(int i) const { return children_->nodes[static_cast<std::size_t>(i)]; }
-  std::span<const Entry> Objects() const { return objects_.View(); }
+  typename Layout::View Objects() const { return objects_.View(); }
+  // The smallest edge a split may make.
+  float MinSize() const { return ctx_->minSize; }
 
   bool Remove(const T& obj) {
     bool removed = EraseFirst(obj);
@@ -87,6 +94,7 @@ class NodeBase {
       LogChildArrayLength(childOctrees.size());
       return;
     }
+    DropChildren();
     children_ = MakeChildren([&](std::size_t i) { return std::move(childOctrees[i]); });
   }
 
@@ -144,7 +152,7 @@ class NodeBase {
   void DrawAllObjects() const {
     const float tint = Self().EdgeLength() / 20.0f;
     Draw().SetColor({0.0f, 1.0f - tint, tint, 0.25f});
-    for (const Entry& e : objects_) Self().DrawEntry(e);
+    for (const auto& e : objects_.View()) Self().DrawEntry(e);
     if (children_) {
       for (const Node& c : children_->nodes) c.DrawAllObjects();
     }
@@ -152,13 +160,33 @@ class NodeBase {
   }
 
  protected:
-  NodeBase() = default;
+  template <typename, typename, typename>
+  friend class TreeBase;
+
+  using Entry = typename Layout::Entry;
+  using Context = TreeContext<Layout::kAlign>;
+
+  // A node of a tree, sharing the tree's context.
+  explicit NodeBase(Context* shared) : ctx_(shared) { ++ctx_->refs; }
+  // A node on its own, with a context of its own.
+  NodeBase(float looseness, float minSize) : ctx_(new Context(looseness, minSize)) { ++ctx_->refs; }
   // Copies are refused, so the node types are move-only as well.
-  NodeBase(NodeBase&&) noexcept = default;
-  NodeBase& operator=(NodeBase&&) noexcept = default;
+  NodeBase(NodeBase&& o) noexcept
+      : ctx_(std::exchange(o.ctx_, nullptr)),
+        children_(std::exchange(o.children_, nullptr)),
+        objects_(std::move(o.objects_)) {}
+  NodeBase& operator=(NodeBase&& o) noexcept {
+    if (this != &o) {
+      Release();
+      ctx_ = std::exchange(o.ctx_, nullptr);
+      children_ = std::exchange(o.children_, nullptr);
+      objects_ = std::move(o.objects_);
+    }
+    return *this;
+  }
   NodeBase(const NodeBase&) = delete;
   NodeBase& operator=(const NodeBase&) = delete;
-  ~NodeBase() = default;
+  ~NodeBase() { Release(); }
 
   // The eight children in one block. When they sit exactly where a split puts them
   // (always, except after growth far out where float centres round), their boxes follow
@@ -168,13 +196,17 @@ class NodeBase {
     bool regular;
   };
 
+  Pool<Layout::kAlign>& Memory() { return ctx_->entries; }
+  Context* Shared() const { return ctx_; }
+
   Node& Self() { return static_cast<Node&>(*this); }
   const Node& Self() const { return static_cast<const Node&>(*this); }
 
   template <typename Make>
-  std::unique_ptr<Children> MakeChildren(Make make) const {
+  Children* MakeChildren(Make make) {
+    void* memory = ctx_->blocks.Allocate(ChildrenBytes());
     auto block = [&]<std::size_t... I>(std::index_sequence<I...>) {
-      return std::unique_ptr<Children>(new Children{{make(I)...}, true});
+      return ::new (memory) Children{{make(I)...}, true};
     }
     (std::make_index_sequence<8>{});
     for (int i = 0; i < 8; ++i) {
@@ -188,7 +220,7 @@ class NodeBase {
   // A leaf keeps a new entry itself while under the limit, or when too small to split.
   bool LeafKeeps() const {
     return objects_.size() < static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED) ||
-           Self().EdgeLength() * 0.5f < Self().MinSize();
+           Self().EdgeLength() * 0.5f < MinSize();
   }
 
   // Gives a full leaf its eight children; false, with an error, when none came of it.
@@ -215,8 +247,8 @@ class NodeBase {
 
   bool EraseFirst(const T& obj) {
     for (std::uint32_t i = 0; i < objects_.size(); ++i) {
-      if (objects_[i].Obj == obj) {
-        objects_.Erase(i);
+      if (objects_.Obj(i) == obj) {
+        objects_.Erase(Memory(), i);
         return true;
       }
     }
@@ -227,7 +259,13 @@ class NodeBase {
     std::uint32_t total = objects_.size();
     for (const Node& c : children_->nodes) {
       if (c.children_) return false;
-      total += c.objects_.size();
+      total += c.objects_.CountAtLeast();
+    }
+    // Most removals stop here, before reading any child's block.
+    if (total > static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED)) return false;
+    for (const Node& c : children_->nodes) {
+      const std::uint32_t known = c.objects_.CountAtLeast();
+      if (known == decltype(objects_)::kCountTagMax) total += c.objects_.size() - known;
     }
     return total <= static_cast<std::uint32_t>(NUM_OBJECTS_ALLOWED);
   }
@@ -235,22 +273,52 @@ class NodeBase {
   void Merge() {
     for (Node& c : children_->nodes) {
       for (std::uint32_t j = c.objects_.size(); j-- > 0;) {
-        objects_.PushBack(std::move(c.objects_[j]));
+        objects_.PushBack(Memory(), c.objects_.Take(j));
       }
     }
-    children_.reset();
+    DropChildren();
+  }
+
+  // Moves the entry lists of this node and those below that share ctx into fresh, in
+  // pre-order, so a search also reads them in about the order it meets them; with trim,
+  // each into a block of exactly its entries.
+  void RelocateEntries(Context* ctx, Pool<Layout::kAlign>& fresh, bool trim) {
+    if (ctx_ == ctx) objects_.Relocate(ctx->entries, fresh, trim);
+    if (children_) {
+      for (const Node& c : children_->nodes) PrefetchNode(c);
+      for (Node& c : children_->nodes) c.RelocateEntries(ctx, fresh, trim);
+    }
+  }
+
+  void DropChildren() {
+    if (!children_) return;
+    std::destroy_at(children_);
+    ctx_->blocks.Free(children_, ChildrenBytes());
+    children_ = nullptr;
   }
 
   // Starts loading what a chosen child will read, so that the children's misses overlap.
   static void PrefetchNode(const Node& c) {
     if (!c.objects_.empty()) Prefetch(c.objects_.data());
-    if (c.children_) Prefetch(c.children_.get());
+    if (c.children_) Prefetch(c.children_);
   }
 
-  std::unique_ptr<Children> children_;
-  // The list is a pointer and a 32-bit count; the node type's first field goes in the four
-  // bytes after the count, which keeps a box node at 48 bytes and a point node at 40.
-  [[no_unique_address]] EntryList<Entry> objects_;
+  Context* ctx_;
+  Children* children_ = nullptr;
+  EntryList<Layout> objects_;
+
+ private:
+  static constexpr std::size_t ChildrenBytes() {
+    return Pool<Layout::kAlign>::Round(sizeof(Children));
+  }
+
+  void Release() {
+    if (!ctx_) return;
+    DropChildren();
+    objects_.Clear(Memory());
+    if (--ctx_->refs == 0) delete ctx_;
+    ctx_ = nullptr;
+  }
 };
 
 }  // namespace hd::octree::detail

@@ -1,6 +1,7 @@
 // What the two trees share: the count, the root, and growing and shrinking the root. The
-// tree type (Tree) supplies MakeNode(edge, centre), a node with the tree's own settings,
-// and RootEdge(node), a node's edge before looseness.
+// tree type (Tree) supplies MakeNode(context, edge, centre), a node sharing the tree's
+// settings and pool, and RootEdge(node), a node's edge before looseness. The settings and
+// the pool live in the root's context, which every node of the tree shares.
 #pragma once
 
 #include <algorithm>
@@ -24,6 +25,15 @@ class TreeBase {
 
   bool Remove(const T& obj) { return Removed(rootNode_.Remove(obj)); }
 
+  // Moves every entry list into fresh memory that holds just its entries, in the order a
+  // search walks the tree. Worth calling once a large batch of adds or removals is done:
+  // until then lists keep room to grow and the tree lets up to as much memory lie free as
+  // its entries take.
+  void ShrinkToFit() {
+    if (!fitted_ || rootNode_.Shared()->entries.HasFree()) Relocate(true);
+    fitted_ = true;
+  }
+
   void DrawAllBounds() const { rootNode_.DrawAllBounds(0.0f); }
   void DrawAllObjects() const { rootNode_.DrawAllObjects(); }
 
@@ -32,8 +42,8 @@ class TreeBase {
   template <typename... NodeArgs>
   TreeBase(float initialWorldSize, float minNodeSize, NodeArgs&&... nodeArgs)
       : initialSize_(initialWorldSize),
-        minSize_(AdjustedMinSize(minNodeSize, initialWorldSize)),
-        rootNode_(initialSize_, minSize_, std::forward<NodeArgs>(nodeArgs)...) {}
+        rootNode_(initialSize_, AdjustedMinSize(minNodeSize, initialWorldSize),
+                  std::forward<NodeArgs>(nodeArgs)...) {}
 
   // Stores obj at where, growing the root toward it as needed (at most 21 times).
   template <typename Where>
@@ -47,18 +57,23 @@ class TreeBase {
       }
     }
     ++count_;
+    fitted_ = false;
+    Compact();
   }
 
   bool Removed(bool removed) {
     if (!removed) return false;
     --count_;
+    fitted_ = false;
     Shrink();
+    Compact();
     return true;
   }
 
   int count_ = 0;
+  // No list has room beyond its count (none changed since the last ShrinkToFit).
+  bool fitted_ = true;
   float initialSize_;
-  float minSize_;
   Node rootNode_;
 
  private:
@@ -73,13 +88,13 @@ class TreeBase {
   // Doubles the root toward direction; a root with content becomes one of the new root's
   // children, exactly where a split would have put it, so no entry moves.
   void Grow(Vector3 direction) {
-    const Tree& tree = static_cast<const Tree&>(*this);
+    auto* shared = rootNode_.Shared();
     const Vector3 sign{GrowthSign(direction.x), GrowthSign(direction.y), GrowthSign(direction.z)};
     const float oldLength = Tree::RootEdge(rootNode_);
     const float half = oldLength * 0.5f;
     const Vector3 oldCenter = rootNode_.Center();
     const Vector3 center = oldCenter + Vector3{sign.x * half, sign.y * half, sign.z * half};
-    Node newRoot = tree.MakeNode(oldLength * 2.0f, center);
+    Node newRoot = Tree::MakeNode(shared, oldLength * 2.0f, center);
     if (rootNode_.HasAnyObjects()) {
       const int rootPos = newRoot.BestFitChild(oldCenter);
       std::vector<Node> children;
@@ -88,12 +103,25 @@ class TreeBase {
         if (i == rootPos) {
           children.push_back(std::move(rootNode_));
         } else {
-          children.push_back(tree.MakeNode(oldLength, center + ChildOffset(i, half)));
+          children.push_back(Tree::MakeNode(shared, oldLength, center + ChildOffset(i, half)));
         }
       }
       newRoot.SetChildren(std::move(children));
     }
     rootNode_ = std::move(newRoot);
+  }
+
+  // Gives the entry lists a fresh pool once the old one holds too much that is free.
+  void Compact() {
+    if (rootNode_.Shared()->entries.Wasteful()) Relocate(false);
+  }
+
+  // With trim, every list into a block of exactly its entries.
+  void Relocate(bool trim) {
+    auto* shared = rootNode_.Shared();
+    decltype(shared->entries) fresh;
+    rootNode_.RelocateEntries(shared, fresh, trim);
+    shared->entries.Swap(fresh);
   }
 
   void Shrink() {
