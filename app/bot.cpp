@@ -166,9 +166,8 @@ void Bot::LookAhead(float bull_z) {
 
 // The score of steering toward `target`: what the bull would take and hit on its way there
 // within sight, nearer things counting more. A hit that would end the run outweighs all.
-float Bot::Score(const game::BullControl& bull, float target, float bull_x) const {
+float Bot::Score(const game::BullControl& bull, float total, float target, float bull_x) const {
   const float power = bull._bullPower;
-  const float total = engine_.profile().GetFloat(game::key::TotalPower);
   const float follow = bull._speed_leftright;
   const float speed = std::max(bull._speed_forward, 1.0f);
   // The pickups give power only below the total, as the bull takes them.
@@ -225,9 +224,10 @@ void Bot::Steer() {
   auto* slider = steer_->GetComponent<Slider>();
   if (!slider) return;
   float best = target_;
-  float best_score = Score(*bull, target_, p.x);
+  const float total = engine_.profile().GetFloat(game::key::TotalPower);
+  float best_score = Score(*bull, total, target_, p.x);
   for (float x = slider->minimum; x <= slider->maximum + 1e-3f; x += kSteerStep) {
-    const float s = Score(*bull, x, p.x);
+    const float s = Score(*bull, total, x, p.x);
     if (s > best_score + 1e-4f) {
       best_score = s;
       best = x;

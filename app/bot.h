@@ -75,7 +75,8 @@ class Bot {
   // Drags the slider's handle to `x`, where the thumb lands as this skill places it.
   void MoveSlider(float x);
   void LookAhead(float bull_z);
-  float Score(const game::BullControl& bull, float target, float bull_x) const;
+  // `total`: the profile's total power, read once per decision.
+  float Score(const game::BullControl& bull, float total, float target, float bull_x) const;
   void ReportEnd(bool complete);
 
   Engine& engine_;

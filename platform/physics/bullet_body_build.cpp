@@ -20,6 +20,7 @@ constexpr float kSleepAngular = 0.3f;
 }  // namespace
 
 void BulletScene::Rebuild(BodyEntry& b) {
+  ++layout_;
   RigidBody& rb = *b.body;
   const bool kinematic = rb.isKinematic;
   float mass = rb.mass;

@@ -23,6 +23,7 @@ void BulletScene::SyncBodyActivity(BodyEntry& b) {
 }
 
 void BulletScene::RemoveFromWorld(BodyEntry& b) {
+  ++layout_;
   if (b.in_world) {
     world_.WakeAround(*b.rb);
     world_.dynamics().removeRigidBody(b.rb.get());
@@ -43,11 +44,13 @@ void BulletScene::SyncBody(BodyEntry& b) {
   if (b.dirty || rb.isKinematic != b.kinematic || !same_mass) Rebuild(b);
   btRigidBody& r = *b.rb;
   const std::uint64_t version = rb.transform().worldVersion();
-  // A resting body nobody moved, pushed or reconfigured has nothing to take in; its colliders
-  // are checked below like any body's.
-  bool still = !b.kinematic && !r.isActive() && version == b.seen_version && !rb.HasRequests() &&
-               rb.constraints == b.seen_constraints && rb.useGravity == b.seen_use_gravity &&
-               (rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0)) == b.body_gravity;
+  // A resting body nobody moved, pushed or reconfigured has nothing to take in, nor has a
+  // kinematic one game code left where it was (Bullet takes its zero speed from the unchanged
+  // pose); their colliders are checked below like any body's.
+  bool still =
+      version == b.seen_version && !rb.HasRequests() && rb.constraints == b.seen_constraints &&
+      (b.kinematic || (!r.isActive() && rb.useGravity == b.seen_use_gravity &&
+                       (rb.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0)) == b.body_gravity));
   if (still) {
     for (const ColliderEntry* ce : b.children) {
       if (ce->collider->transform().worldVersion() != ce->pose_version ||

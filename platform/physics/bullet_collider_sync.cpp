@@ -98,6 +98,13 @@ void BulletScene::Place(ColliderEntry& c, const glm::vec3& p, const glm::quat& q
   world_.WakeAround(*c.object);
 }
 
+namespace {
+// Most colliders keep their state from step to step: the write is left out then.
+void SetActivation(btCollisionObject& o, int state) {
+  if (o.getActivationState() != state) o.forceActivationState(state);
+}
+}  // namespace
+
 // Bullet skips a pair when both of its objects sleep. A collider of its own sleeps with its
 // body (or always, without one), except for the step after it appears or moves, so that it
 // meets whatever it now overlaps even when that is asleep too.
@@ -107,15 +114,16 @@ void BulletScene::SyncColliderActivity(ColliderEntry& c) {
   if (awake) --c.awake_steps;
   if (c.body && c.body->in_world && c.body->rb) {
     if (c.body->kinematic) {
-      c.object->forceActivationState(DISABLE_DEACTIVATION);
+      SetActivation(*c.object, DISABLE_DEACTIVATION);
       return;
     }
     awake = awake || c.body->rb->isActive();
   }
-  c.object->forceActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);
+  SetActivation(*c.object, awake ? ACTIVE_TAG : ISLAND_SLEEPING);
 }
 
 void BulletScene::Detach(ColliderEntry& c) {
+  ++layout_;
   if (c.role == ColliderEntry::Role::Own && c.object) {
     world_.WakeAround(*c.object);
     world_.dynamics().removeCollisionObject(c.object.get());
@@ -130,6 +138,7 @@ void BulletScene::Detach(ColliderEntry& c) {
 
 void BulletScene::Attach(ColliderEntry& c, ColliderEntry::Role role, BodyEntry* body,
                          bool trigger) {
+  ++layout_;
   c.role = role;
   c.body = body;
   c.trigger = trigger;

@@ -108,6 +108,19 @@ struct TouchCandidate {
   bool swapped = false;  // lo is Bullet's second object
 };
 
+// A box in world space that holding back far colliders tests against.
+struct HoldBox {
+  btVector3 lo, hi;
+  bool Overlaps(const HoldBox& o) const {
+    return lo.x() <= o.hi.x() && o.lo.x() <= hi.x() && lo.y() <= o.hi.y() && o.lo.y() <= hi.y() &&
+           lo.z() <= o.hi.z() && o.lo.z() <= hi.z();
+  }
+  void Grow(const btVector3& a, const btVector3& b) {
+    lo.setMin(a);
+    hi.setMax(b);
+  }
+};
+
 struct RayResult {
   ColliderEntry* collider = nullptr;
   glm::vec3 point{0.0f};

@@ -17,18 +17,6 @@ namespace {
 // Covers Bullet's contact threshold, its broadphase boxes' growth and the wake-up slack.
 constexpr float kSlack = 0.3f;
 
-struct Box {
-  btVector3 lo, hi;
-  bool Overlaps(const Box& o) const {
-    return lo.x() <= o.hi.x() && o.lo.x() <= hi.x() && lo.y() <= o.hi.y() && o.lo.y() <= hi.y() &&
-           lo.z() <= o.hi.z() && o.lo.z() <= hi.z();
-  }
-  void Grow(const btVector3& a, const btVector3& b) {
-    lo.setMin(a);
-    hi.setMax(b);
-  }
-};
-
 // Finds any broadphase proxy that belongs to a body or is carried by one.
 struct BodyFinder : btBroadphaseAabbCallback {
   bool found = false;
@@ -66,12 +54,13 @@ void BulletScene::HoldOrPlace(bool hold) {
   // box, its colliders where they are now, grown by two steps of its speed and its own size
   // (turning, and Bullet's boxes growing ahead of a moving body). Resting bodies and carried
   // colliders stay where the broadphase has them; the query below finds those.
-  std::vector<Box> movers;
+  std::vector<HoldBox>& movers = movers_;
+  movers.clear();
   for (const BodyEntry* b : live_bodies_) {
     if (!b->in_world || !(b->kinematic || b->rb->isActive())) continue;
     const btBroadphaseProxy* proxy = b->rb->getBroadphaseHandle();
     if (!proxy) continue;
-    Box box{proxy->m_aabbMin, proxy->m_aabbMax};
+    HoldBox box{proxy->m_aabbMin, proxy->m_aabbMax};
     for (const ColliderEntry* c : b->children) {
       const Bounds bb = c->collider->bounds();
       box.Grow(ToBt(bb.min()), ToBt(bb.max()));
@@ -85,14 +74,14 @@ void BulletScene::HoldOrPlace(bool hold) {
     // Everywhere the collider's broadphase entry is or may have been since the last sync,
     // whichever way it was placed: the shape's sphere at each pose, grown by its size again.
     const btVector3 now = ToBt(c->seen_pos), before = ToBt(c->prev_pos), held = ToBt(c->pos);
-    Box reach{now, now};
+    HoldBox reach{now, now};
     reach.Grow(before, before);
     reach.Grow(held, held);
     const float r = 2.0f * c->reach + kSlack;
     reach.lo -= btVector3(r, r, r);
     reach.hi += btVector3(r, r, r);
-    bool near =
-        std::any_of(movers.begin(), movers.end(), [&](const Box& m) { return m.Overlaps(reach); });
+    bool near = std::any_of(movers.begin(), movers.end(),
+                            [&](const HoldBox& m) { return m.Overlaps(reach); });
     if (!near) {
       BodyFinder finder;
       world_.dynamics().getBroadphase()->aabbTest(reach.lo, reach.hi, finder);

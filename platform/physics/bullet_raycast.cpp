@@ -56,7 +56,8 @@ bool BulletScene::Raycast(const glm::vec3& origin, const glm::vec3& dir, float m
   if (!ray.hasHit()) return false;
   const auto* p = static_cast<const Participant*>(ray.m_collisionObject->getUserPointer());
   const btVector3 at = from.lerp(to, ray.m_closestHitFraction);
-  out.collider = Resolve(p, ray.child, at);
+  bool guessed = false;
+  out.collider = Resolve(p, ray.child, at, guessed);
   if (!out.collider) return false;
   out.point = ToGlm(at);
   out.normal = glm::normalize(ToGlm(ray.normal));

@@ -165,6 +165,7 @@ void BulletScene::Sync(bool hold_far) {
 
 void BulletScene::Step(float dt) {
   last_dt_ = dt;
+  MarkResting();
   world_.dynamics().stepSimulation(dt, 0);  // exactly one step of dt
   for (BodyEntry* b : live_bodies_) {
     if (!b->in_world) continue;

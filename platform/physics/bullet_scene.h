@@ -80,7 +80,8 @@ class BulletScene {
   void RemoveFromWorld(BodyEntry& b);
   void Rebuild(BodyEntry& b);
   BodyEntry* FindBody(ColliderEntry& c) const;
-  ColliderEntry* Resolve(const Participant* p, int child, const btVector3& at) const;
+  ColliderEntry* Resolve(const Participant* p, int child, const btVector3& at, bool& guessed) const;
+  void MarkResting();
 
   BulletWorld world_;  // first in, last out: every Bullet object below lives in it
 
@@ -105,6 +106,23 @@ class BulletScene {
   bool hold_far_ = true;
   float last_dt_ = 0.02f;
   mutable std::vector<TouchCandidate> candidates_;  // reused by CollectTouches
+  // Each contact manifold's best points as the last CollectTouches found them (orders counted
+  // from the manifold's first point), sorted by manifold. A manifold whose two objects were
+  // both asleep through a step's collision detection is left alone by Bullet, so its points
+  // are taken from here while nothing was attached, detached or rebuilt since.
+  struct ManifoldMemo {
+    const btPersistentManifold* manifold = nullptr;
+    const btCollisionObject* a = nullptr;
+    const btCollisionObject* b = nullptr;
+    std::uint32_t begin = 0, count = 0;  // in memo_found_
+    std::size_t accepted = 0;            // points that stood for a pair
+    bool resting = false;                // both objects asleep for this step's detection
+  };
+  mutable std::vector<ManifoldMemo> memo_, next_memo_;
+  mutable std::vector<TouchCandidate> memo_found_, next_found_;
+  std::uint64_t layout_ = 1;  // moves with every attach, detach and rebuild
+  mutable std::uint64_t memo_layout_ = 0;
+  std::vector<HoldBox> movers_;  // reused by HoldOrPlace
   // Shapes a compound may still point at until the body is rebuilt.
   std::vector<std::unique_ptr<btCollisionShape>> graveyard_;
 };

@@ -2,6 +2,7 @@
 // collider a Bullet object and child index stand for.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/core/game_object.h"
 #include "platform/physics/bullet_convert.h"
@@ -16,7 +17,8 @@ constexpr float kStartDistance = 0.0f;
 
 }  // namespace
 
-ColliderEntry* BulletScene::Resolve(const Participant* p, int child, const btVector3& at) const {
+ColliderEntry* BulletScene::Resolve(const Participant* p, int child, const btVector3& at,
+                                    bool& guessed) const {
   if (!p) return nullptr;
   if (p->collider) return p->collider;
   const BodyEntry* b = p->body;
@@ -24,6 +26,7 @@ ColliderEntry* BulletScene::Resolve(const Participant* p, int child, const btVec
   if (child >= 0 && child < static_cast<int>(b->children.size())) return b->children[child];
   if (b->children.size() == 1) return b->children[0];
   // No child index from Bullet: take the first child whose box holds the point.
+  guessed = true;  // from where the colliders are now
   const glm::vec3 q = ToGlm(at);
   for (ColliderEntry* c : b->children) {
     Bounds box = c->collider->bounds();
@@ -33,40 +36,93 @@ ColliderEntry* BulletScene::Resolve(const Participant* p, int child, const btVec
   return b->children[0];
 }
 
+namespace {
+template <class M>
+const M* FindMemo(const std::vector<M>& memo, const btPersistentManifold* m) {
+  auto it =
+      std::lower_bound(memo.begin(), memo.end(), m, [](const M& e, const btPersistentManifold* k) {
+        return std::less<const btPersistentManifold*>()(e.manifold, k);
+      });
+  return it != memo.end() && it->manifold == m ? &*it : nullptr;
+}
+}  // namespace
+
+// Before a step: which remembered manifolds Bullet will pass over (both objects asleep).
+void BulletScene::MarkResting() {
+  if (memo_layout_ != layout_) return;
+  for (ManifoldMemo& m : memo_) m.resting = !m.a->isActive() && !m.b->isActive();
+}
+
 void BulletScene::CollectTouches(const PairTracker& tracker, std::vector<Touch>& touches) const {
   // Each pair is represented by its deepest point (the first one found among equals). A
   // manifold holds only a few points, so it keeps its own best per pair and the rest are
   // never converted.
   std::vector<TouchCandidate>& found = candidates_;
   found.clear();
+  const bool memo_valid = memo_layout_ == layout_;
+  next_memo_.clear();
+  next_found_.clear();
   std::size_t order = 0;
   const int manifolds = world_.dispatcher().getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = world_.dispatcher().getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
     if (n == 0) continue;
-    const auto* p0 = static_cast<const Participant*>(m->getBody0()->getUserPointer());
-    const auto* p1 = static_cast<const Participant*>(m->getBody1()->getUserPointer());
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
     const std::size_t first = found.size();
-    for (int j = 0; j < n; ++j) {
-      const btManifoldPoint& pt = m->getContactPoint(j);
-      ColliderEntry* a = Resolve(p0, pt.m_index0, pt.getPositionWorldOnA());
-      ColliderEntry* b = Resolve(p1, pt.m_index1, pt.getPositionWorldOnB());
-      if (!a || !b || a == b) continue;
-      const bool swapped = a->seq > b->seq;
-      if (swapped) std::swap(a, b);
-      const PairKey key{a->seq, b->seq, a->trigger || b->trigger};
-      const float distance = pt.getDistance();
-      auto same = std::find_if(found.begin() + static_cast<std::ptrdiff_t>(first), found.end(),
-                               [&](const TouchCandidate& c) { return c.key == key; });
-      if (same == found.end()) {
-        found.push_back({key, distance, order, a, b, &pt, swapped});
-      } else if (distance < same->distance) {
-        *same = {key, distance, order, a, b, &pt, swapped};
+    const std::size_t base = order;
+    const ManifoldMemo* memo = memo_valid ? FindMemo(memo_, m) : nullptr;
+    if (memo && memo->resting && memo->a == o0 && memo->b == o1) {
+      for (std::uint32_t k = 0; k < memo->count; ++k) {
+        TouchCandidate c = memo_found_[memo->begin + k];
+        c.order += base;
+        found.push_back(c);
       }
-      ++order;
+      order += memo->accepted;
+    } else {
+      const auto* p0 = static_cast<const Participant*>(o0->getUserPointer());
+      const auto* p1 = static_cast<const Participant*>(o1->getUserPointer());
+      bool guessed = false;
+      for (int j = 0; j < n; ++j) {
+        const btManifoldPoint& pt = m->getContactPoint(j);
+        ColliderEntry* a = Resolve(p0, pt.m_index0, pt.getPositionWorldOnA(), guessed);
+        ColliderEntry* b = Resolve(p1, pt.m_index1, pt.getPositionWorldOnB(), guessed);
+        if (!a || !b || a == b) continue;
+        const bool swapped = a->seq > b->seq;
+        if (swapped) std::swap(a, b);
+        const PairKey key{a->seq, b->seq, a->trigger || b->trigger};
+        const float distance = pt.getDistance();
+        auto same = std::find_if(found.begin() + static_cast<std::ptrdiff_t>(first), found.end(),
+                                 [&](const TouchCandidate& c) { return c.key == key; });
+        if (same == found.end()) {
+          found.push_back({key, distance, order, a, b, &pt, swapped});
+        } else if (distance < same->distance) {
+          *same = {key, distance, order, a, b, &pt, swapped};
+        }
+        ++order;
+      }
+      if (guessed) continue;  // depends on poses, not only on the manifold
+    }
+    ManifoldMemo& e = next_memo_.emplace_back();
+    e.manifold = m;
+    e.a = o0;
+    e.b = o1;
+    e.begin = static_cast<std::uint32_t>(next_found_.size());
+    e.count = static_cast<std::uint32_t>(found.size() - first);
+    e.accepted = order - base;
+    for (std::size_t k = first; k < found.size(); ++k) {
+      TouchCandidate c = found[k];
+      c.order -= base;
+      next_found_.push_back(c);
     }
   }
+  std::sort(next_memo_.begin(), next_memo_.end(), [](const ManifoldMemo& x, const ManifoldMemo& y) {
+    return std::less<const btPersistentManifold*>()(x.manifold, y.manifold);
+  });
+  memo_.swap(next_memo_);
+  memo_found_.swap(next_found_);
+  memo_layout_ = layout_;
   std::sort(found.begin(), found.end(), [](const TouchCandidate& x, const TouchCandidate& y) {
     if (x.key != y.key) return x.key < y.key;
     if (x.distance != y.distance) return x.distance < y.distance;

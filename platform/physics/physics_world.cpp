@@ -58,6 +58,8 @@ void DeliverTrigger(const Side& to, const Side& other, std::vector<Ref<Behaviour
 
 void DeliverContact(const Side& to, const Side& other, const PendingEvent& e, float sign,
                     std::vector<Ref<Behaviour>>& receivers) {
+  Receivers(to, receivers);
+  if (receivers.empty()) return;  // most touching pairs are resting scenery
   Contact contact;
   contact.collider = other.collider;
   contact.gameObject = other.owner;
@@ -65,7 +67,6 @@ void DeliverContact(const Side& to, const Side& other, const PendingEvent& e, fl
   contact.normal = e.normal * sign;
   contact.relativeVelocity = to.velocity - other.velocity;
   const bool start = e.event == physics::PairEvent::ContactStart;
-  Receivers(to, receivers);
   for (auto& b : receivers) {
     if (!Listening(b) || !other.collider) continue;
     if (start) {

@@ -145,5 +145,41 @@ TEST_F(RestTest, ATriggerThatAppearsAroundARestingBodyReportsIt) {
   EXPECT_EQ(Count("Box", "enter"), 1);
 }
 
+// While a stack sleeps, Bullet leaves its contacts alone and the events are taken from what
+// the last look found: every step still reports each resting pair with the same point, and a
+// change to the stack is seen at once.
+TEST_F(RestTest, ASleepingStackReportsTheSameContactsEveryStepUntilItChanges) {
+  Load({Object("Ground", {0, -0.5f, 0}, {Box({20, 1, 20})}),
+        Object("Box", {0, 0.6f, 0}, {Body(false), Box(), Rec()}),
+        Object("Top", {0, 1.7f, 0}, {Body(false), Box(), Rec()})});
+  StepPhysics(300);
+  ASSERT_NEAR(Find("Top").transform().position().y, 1.5f, 0.05f);
+  const std::size_t before = Events().size();
+  StepPhysics(20);
+  std::vector<Event> top, box;
+  for (std::size_t i = before; i < Events().size(); ++i) {
+    const Event& e = Events()[i];
+    EXPECT_EQ(e.kind, "stay") << Dump(Events());
+    (e.receiver == "Top" ? top : box).push_back(e);
+  }
+  ASSERT_EQ(top.size(), 20u);
+  ASSERT_EQ(box.size(), 40u) << "the ground and the top box";
+  for (const Event& e : top) {
+    EXPECT_EQ(e.other, "Box");
+    EXPECT_EQ(e.point, top[0].point);
+    EXPECT_EQ(e.normal, top[0].normal);
+    EXPECT_EQ(e.relative, glm::vec3(0.0f));
+  }
+  Find("Top").GetComponent<BoxCollider>()->SetEnabled(false);
+  StepPhysics(1);
+  const std::size_t off = Events().size();
+  StepPhysics(5);
+  ASSERT_EQ(Events().size(), off + 5) << "the box on the ground only: " << Dump(Events());
+  for (std::size_t i = off; i < Events().size(); ++i) {
+    EXPECT_EQ(Events()[i].receiver, "Box");
+    EXPECT_EQ(Events()[i].other, "Ground");
+  }
+}
+
 }  // namespace
 }  // namespace hd::test
