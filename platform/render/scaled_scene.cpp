@@ -2,6 +2,7 @@
 
 #include "platform/render/draw_stats.h"
 #include "platform/render/gl_program.h"
+#include "platform/render/gl_texture.h"
 
 namespace hd {
 
@@ -30,18 +31,6 @@ void main() {
 }
 )";
 
-GLuint ColourTexture(glm::ivec2 size, GLint filter) {
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return t;
-}
 }  // namespace
 
 bool ScaledScene::Init(std::string* error) {
@@ -79,7 +68,7 @@ bool ScaledScene::Bind(glm::ivec2 size, int samples) {
     return true;
   }
   FreeTarget();
-  texture_ = ColourTexture(size, GL_LINEAR);
+  texture_ = gl::ColourTexture(size, GL_LINEAR);
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);

@@ -2,6 +2,7 @@
 
 #include "platform/render/draw_stats.h"
 #include "platform/render/gl_program.h"
+#include "platform/render/gl_texture.h"
 
 namespace hd {
 
@@ -22,18 +23,6 @@ void main() {
   fragColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0);
 }
 )";
-GLuint LayerTexture(glm::ivec2 size) {
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return t;
-}
 }  // namespace
 
 bool UiLayer::Init(std::string* error) {
@@ -73,8 +62,8 @@ bool UiLayer::Bind(glm::ivec2 size) {
   fresh_ = copied_ = false;
   if (size != size_) {
     Free();
-    texture_ = LayerTexture(size);
-    copy_ = LayerTexture(size);
+    texture_ = gl::ColourTexture(size, GL_NEAREST);
+    copy_ = gl::ColourTexture(size, GL_NEAREST);
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
