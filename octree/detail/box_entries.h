@@ -209,11 +209,7 @@ struct BoxLayout {
       const __m128 ok = _mm_and_ps(_mm_and_ps(axis(c + i, c + 3 * s + i, qlx, qhx),
                                               axis(c + s + i, c + 4 * s + i, qly, qhy)),
                                    axis(c + 2 * s + i, c + 5 * s + i, qlz, qhz));
-      const std::uint32_t left = n - i;
-      auto m = static_cast<unsigned>(_mm_movemask_ps(ok)) & (left >= 4 ? 0xFu : (1u << left) - 1u);
-      for (; m; m &= m - 1) {
-        if (hit(i + static_cast<std::uint32_t>(std::countr_zero(m)))) return true;
-      }
+      if (HitLanes(ok, i, n, hit)) return true;
     }
 #else
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -271,11 +267,7 @@ struct BoxLayout {
         ok = _mm_and_ps(ok, _mm_cmple_ps(tmin, tmax));
       }
       ok = _mm_and_ps(ok, _mm_cmple_ps(tmin, reach));
-      const std::uint32_t left = n - i;
-      auto m = static_cast<unsigned>(_mm_movemask_ps(ok)) & (left >= 4 ? 0xFu : (1u << left) - 1u);
-      for (; m; m &= m - 1) {
-        if (hit(i + static_cast<std::uint32_t>(std::countr_zero(m)))) return true;
-      }
+      if (HitLanes(ok, i, n, hit)) return true;
     }
 #else
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -289,6 +281,20 @@ struct BoxLayout {
   }
 
  private:
+#ifdef HD_OCTREE_SSE
+  // Calls hit for the lanes of the group at i that ok selects and that lie below n, in
+  // order, until hit returns true; tells whether it did.
+  template <typename Hit>
+  static bool HitLanes(__m128 ok, std::uint32_t i, std::uint32_t n, Hit& hit) {
+    const std::uint32_t left = n - i;
+    auto m = static_cast<unsigned>(_mm_movemask_ps(ok)) & (left >= 4 ? 0xFu : (1u << left) - 1u);
+    for (; m; m &= m - 1) {
+      if (hit(i + static_cast<std::uint32_t>(std::countr_zero(m)))) return true;
+    }
+    return false;
+  }
+#endif
+
   static void SetBounds(std::byte* b, std::uint32_t stride, std::uint32_t i,
                         const ::hd::octree::Bounds& box) {
     const Vector3 c = box.Center();
