@@ -42,7 +42,7 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
   Vector3 Center() const { return center_; }
   float BaseLength() const { return baseLength_; }
   // Kept once per tree.
-  float Looseness() const { return this->ctx_->looseness; }
+  float Looseness() const { return this->Shared()->looseness; }
   using Base::MinSize;
 
   // The loose box: the cube enlarged by the looseness.
@@ -121,7 +121,7 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
     return c.center_ == ChildCenter(i) && c.HalfAdj() == ChildHalfAdj();
   }
   BoundsOctreeNode MakeChild(int i) const {
-    return BoundsOctreeNode(this->ctx_, baseLength_ * 0.5f, ChildCenter(i));
+    return BoundsOctreeNode(this->Shared(), baseLength_ * 0.5f, ChildCenter(i));
   }
   bool EntryFitsChild(const OctreeObject& e, int i) const {
     return Encapsulates(ChildBounds(i), e.Bounds);

@@ -23,7 +23,7 @@ bool BoundsOctreeNode<T>::OverlapsLoose(const Box& q) const {
 // two interval tests, made with the same float operations as the child's own test.
 template <typename T>
 unsigned BoundsOctreeNode<T>::ChildMask(const Box& q) const {
-  if (!children_->regular) {
+  if (!this->Regular()) {
     unsigned mask = 0;
     for (int i = 0; i < 8; ++i) mask |= this->Child(i).OverlapsLoose(q) ? 1u << i : 0u;
     return mask;
@@ -115,7 +115,7 @@ bool BoundsOctreeNode<T>::RayMeets(const Bounds& b, const RayCast& ray, float ma
 // as its own IntersectRay would use, so the answers are the same.
 template <typename T>
 unsigned BoundsOctreeNode<T>::RayChildMask(const RayCast& ray, float maxDistance) const {
-  if (!children_->regular) {
+  if (!this->Regular()) {
     unsigned mask = 0;
     for (int i = 0; i < 8; ++i) {
       mask |= RayMeets(this->Child(i).GetBounds(), ray, maxDistance) ? 1u << i : 0u;
@@ -202,7 +202,7 @@ void BoundsOctreeNode<T>::FrustumCollectBelow(const ViewVolume& volume,
   }
   if (!children_) return;
   unsigned mask = 0;
-  if (children_->regular) {
+  if (this->Regular()) {
     mask = volume.OverlapsChildren(center_, baseLength_ * 0.25f, ChildHalfAdj());
   } else {
     for (int i = 0; i < 8; ++i) mask |= volume.Overlaps(this->Child(i).GetBounds()) ? 1u << i : 0u;

@@ -125,7 +125,12 @@ template <std::size_t kAlign>
 struct TreeContext {
   TreeContext(float loosenessVal, float minSizeVal)
       : looseness(loosenessVal), minSize(minSizeVal) {}
+  TreeContext(const TreeContext&) = delete;
+  TreeContext& operator=(const TreeContext&) = delete;
 
+  // First, as in a child block: a node's link leads to either, and the context is read
+  // from the first word of what it leads to.
+  TreeContext* self = this;
   float looseness;
   float minSize;
   std::uint32_t refs = 0;
