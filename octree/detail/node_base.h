@@ -62,7 +62,7 @@ constexpr Vector3 KeyPoint(const PointEntry<T>& e) {
 // is the tree's shared context (settings and pools); that of a node with children is its
 // child block, which starts with the same context pointer, so the context is one load
 // away either way. Bit 0 marks a child block, bit 1 a block whose children all sit where
-// a split puts them.
+// a split puts them, bit 2 one whose children all share the node's context.
 template <typename Node, typename T, typename Layout>
 class NodeBase {
  public:
@@ -218,6 +218,8 @@ class NodeBase {
   }
   // Only while HasChildren().
   bool Regular() const { return (children_.bits & kRegular) != 0; }
+  // Only while HasChildren(): every child shares this node's context.
+  bool SameContext() const { return (children_.bits & kSameContext) != 0; }
 
   Node& Self() { return static_cast<Node&>(*this); }
   const Node& Self() const { return static_cast<const Node&>(*this); }
@@ -231,11 +233,12 @@ class NodeBase {
       return ::new (memory) Children{ctx, {make(I)...}};
     }
     (std::make_index_sequence<8>{});
-    std::uintptr_t link = reinterpret_cast<std::uintptr_t>(block) | kHasChildren | kRegular;
+    std::uintptr_t link =
+        reinterpret_cast<std::uintptr_t>(block) | kHasChildren | kRegular | kSameContext;
     for (int i = 0; i < 8; ++i) {
-      if (!Self().IsRegularChild(i, block->nodes[static_cast<std::size_t>(i)])) {
-        link &= ~kRegular;
-      }
+      const Node& c = block->nodes[static_cast<std::size_t>(i)];
+      if (!Self().IsRegularChild(i, c)) link &= ~kRegular;
+      if (c.Shared() != ctx) link &= ~kSameContext;
     }
     children_.bits = link;
   }
@@ -330,8 +333,9 @@ class NodeBase {
 
   static constexpr std::uintptr_t kHasChildren = 1;
   static constexpr std::uintptr_t kRegular = 2;
-  static constexpr std::uintptr_t kLinkTags = 3;
-  static_assert(alignof(Context) >= 4 && Layout::kAlign >= 4);
+  static constexpr std::uintptr_t kSameContext = 4;
+  static constexpr std::uintptr_t kLinkTags = 7;
+  static_assert(alignof(Context) >= 8 && Layout::kAlign >= 8);
 
   Link children_;
   EntryList<Layout> objects_;
