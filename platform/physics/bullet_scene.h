@@ -107,7 +107,8 @@ class BulletScene {
   float last_dt_ = 0.02f;
   mutable std::vector<TouchCandidate> candidates_;  // reused by CollectTouches
   // Each contact manifold's best points as the last CollectTouches found them (orders counted
-  // from the manifold's first point), sorted by manifold. A manifold whose two objects were
+  // from the manifold's first point), by the manifold's index in Bullet's list (no manifold
+  // where none was kept). A manifold whose two objects were
   // both asleep through a step's collision detection is left alone by Bullet, so its points
   // are taken from here while nothing was attached, detached or rebuilt since.
   struct ManifoldMemo {
