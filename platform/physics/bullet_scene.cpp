@@ -11,6 +11,7 @@ namespace hd::physics {
 
 BulletScene::BulletScene() {
   world_.dynamics().setGravity(ToBt(gravity_));
+  world_gravity_ = gravity_;
 }
 
 BulletScene::~BulletScene() {
@@ -120,7 +121,12 @@ void BulletScene::Remove(Component& c) {
 // ---------------------------------------------------------------- sync
 
 void BulletScene::Sync(bool hold_far) {
-  world_.dynamics().setGravity(ToBt(gravity_));
+  // Bullet hands the world's gravity to every awake body, which SyncBody then sets to the
+  // body's own anyway, and to bodies as they are added: only a change needs telling.
+  if (gravity_ != world_gravity_) {
+    world_.dynamics().setGravity(ToBt(gravity_));
+    world_gravity_ = gravity_;
+  }
   const std::uint64_t structure = GameObject::structureVersion();
   const bool all = structure != synced_structure_ || live_unsorted_;
   if (live_unsorted_) {
@@ -146,7 +152,9 @@ void BulletScene::Sync(bool hold_far) {
   synced_structure_ = structure;
   HoldOrPlace(hold_far && hold_far_);
   for (BodyEntry* b : live_bodies_) SyncBody(*b);
-  for (ColliderEntry* c : live_colliders_) SyncColliderActivity(*c);
+  for (ColliderEntry* c : live_colliders_) {
+    if (c->role == ColliderEntry::Role::Own) SyncColliderActivity(*c);
+  }
   graveyard_.clear();
   // What is out of Bullet now stays out of these walks until it is switched again.
   std::erase_if(live_colliders_, [](ColliderEntry* c) {

@@ -86,6 +86,7 @@ class BulletScene {
   BulletWorld world_;  // first in, last out: every Bullet object below lives in it
 
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
+  glm::vec3 world_gravity_{0.0f};  // as last given to Bullet's world
   // Every entry, looked up by component; never iterated in pointer order.
   std::unordered_map<const Component*, std::unique_ptr<BodyEntry>> body_of_;
   std::unordered_map<const Component*, std::unique_ptr<ColliderEntry>> collider_of_;
