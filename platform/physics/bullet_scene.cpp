@@ -151,22 +151,20 @@ void BulletScene::Sync(bool hold_far) {
   walk_.clear();
   synced_structure_ = structure;
   HoldOrPlace(hold_far && hold_far_);
-  for (BodyEntry* b : live_bodies_) SyncBody(*b);
-  for (ColliderEntry* c : live_colliders_) {
-    if (c->role == ColliderEntry::Role::Own) SyncColliderActivity(*c);
-  }
-  graveyard_.clear();
   // What is out of Bullet now stays out of these walks until it is switched again.
-  std::erase_if(live_colliders_, [](ColliderEntry* c) {
-    if (c->role != ColliderEntry::Role::None) return false;
-    c->live = false;
-    return true;
-  });
-  std::erase_if(live_bodies_, [](BodyEntry* b) {
+  std::erase_if(live_bodies_, [this](BodyEntry* b) {
+    SyncBody(*b);
     if (b->in_world) return false;
     b->live = false;
     return true;
   });
+  std::erase_if(live_colliders_, [this](ColliderEntry* c) {
+    if (c->role == ColliderEntry::Role::Own) SyncColliderActivity(*c);
+    if (c->role != ColliderEntry::Role::None) return false;
+    c->live = false;
+    return true;
+  });
+  graveyard_.clear();
 }
 
 // ---------------------------------------------------------------- step
