@@ -85,6 +85,9 @@ struct BodyEntry {
   bool seen_use_gravity = true;
   bool warned = false;
   bool live = false;
+  // Its setters ran, it or a collider in it moved, or Bullet had it awake after the last step
+  // or woke it since: the next sync looks at it. Others are left as they are.
+  bool needs_sync = true;
 };
 
 // A pair touching after a step, seen from its `lo` side.

@@ -43,9 +43,9 @@ class BulletScene {
   void Remove(Component& c);
   // The component may have been switched on or off (its own switch or its object's).
   void ActivityChanged(const Component& c);
-  // The colliders on this transform's object may have moved.
+  // The colliders or the body on this transform's object may have moved.
   void TransformChanged(const Transform& t);
-  // A collider's fields changed through its setters.
+  // A collider's or a body's fields changed through its setters.
   void Changed(const Component& c);
 
   // Brings Bullet in line with the components' fields and transforms. With `hold_far`, a
@@ -101,6 +101,7 @@ class BulletScene {
   std::vector<ColliderEntry*> queued_;
   std::vector<ColliderEntry*> walk_;  // the queue a sync is working through
   std::unordered_map<const Transform*, std::vector<ColliderEntry*>> on_transform_;
+  std::unordered_map<const Transform*, BodyEntry*> body_on_transform_;
   std::uint64_t synced_structure_ = 0;
   // Own colliders without a body whose seen pose differs from Bullet's, in creation order.
   std::vector<ColliderEntry*> unplaced_;

@@ -148,7 +148,7 @@ void PhysicsWorld::TransformChanged(Transform& t) {
 }
 
 void PhysicsWorld::ComponentChanged(Component& c) {
-  if (detail::ComponentCast<Collider>(&c)) impl_->scene.Changed(c);
+  if (IsPhysics(c)) impl_->scene.Changed(c);
 }
 
 void PhysicsWorld::PhysicsStep(float dt) {
