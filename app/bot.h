@@ -63,6 +63,10 @@ class Bot {
     Thing::Kind kind;
     float cost;
     float keep_going;
+    // What does not depend on the target: how fast the bull's path closes in on it by the
+    // time it gets there, and how much the thing counts for its distance.
+    float decay = 0.0f;
+    float weight = 0.0f;
   };
 
   void NewScene();
@@ -75,6 +79,8 @@ class Bot {
   // Drags the slider's handle to `x`, where the thumb lands as this skill places it.
   void MoveSlider(float x);
   void LookAhead(float bull_z);
+  // Fills in the seen things' decay and weight for the bull as it moves now.
+  void Weigh(const game::BullControl& bull);
   // `total`: the profile's total power, read once per decision.
   float Score(const game::BullControl& bull, float total, float target, float bull_x) const;
   void ReportEnd(bool complete);
