@@ -154,9 +154,20 @@ bool Bot::Click(const Ref<GameObject>& o) {
 // What is within sight now; every candidate target of one decision is scored against it.
 void Bot::LookAhead(float bull_z) {
   seen_.clear();
-  for (const Thing& t : things_) {
+  for (Thing& t : things_) {
     if (!t.object || !t.collider || !t.collider->isActiveAndEnabled()) continue;
-    const Bounds b = t.collider->bounds();
+    const Collider& c = *t.collider;
+    const std::uint64_t version = c.transform().worldVersion();
+    const glm::vec4 fields = c.ShapeFields();
+    if (!t.has_box || version != t.box_version || c.center != t.box_center ||
+        fields != t.box_fields) {
+      t.box = c.bounds();
+      t.has_box = true;
+      t.box_version = version;
+      t.box_center = c.center;
+      t.box_fields = fields;
+    }
+    const Bounds& b = t.box;
     const float ahead = b.min().z - (bull_z + bull_nose_);
     if (b.max().z < bull_z - 1.0f || ahead > lookahead_) continue;
     seen_.push_back({b, t.kind, t.cost, t.keep_going});

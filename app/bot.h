@@ -55,11 +55,18 @@ class Bot {
     enum class Kind { Drink, Pack, Cash, Box, Fence, Enemy } kind;
     float cost = 0.0f;
     float keep_going = 0.0f;
+    // The collider's box as last worked out, kept while neither its object's world pose nor
+    // its centre and size fields have changed since (most things on the course stand still).
+    bool has_box = false;
+    std::uint64_t box_version = 0;
+    glm::vec3 box_center{0.0f};
+    glm::vec4 box_fields{0.0f};
+    Bounds box{};
   };
 
   // A thing within sight this decision, with its box as it stands now.
   struct Seen {
-    Bounds box;
+    Bounds box{};
     Thing::Kind kind;
     float cost;
     float keep_going;
