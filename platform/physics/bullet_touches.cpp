@@ -54,7 +54,10 @@ void BulletScene::CollectTouches(const PairTracker& tracker, std::vector<Touch>&
   const int manifolds = world_.dispatcher().getNumManifolds();
   // Kept by the manifold's place in Bullet's list, which holds until manifolds come or go;
   // a manifold found in another place is simply resolved again.
-  next_memo_.assign(static_cast<std::size_t>(manifolds), ManifoldMemo{});
+  const auto slots = static_cast<std::size_t>(manifolds);
+  // Grown by doubling, as pushing would: manifolds come and go by a few at a time.
+  if (next_memo_.capacity() < slots) next_memo_.reserve(std::max(slots, 2 * next_memo_.capacity()));
+  next_memo_.assign(slots, ManifoldMemo{});
   std::size_t order = 0;
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = world_.dispatcher().getManifoldByIndexInternal(i);
