@@ -154,9 +154,20 @@ bool Bot::Click(const Ref<GameObject>& o) {
 // What is within sight now; every candidate target of one decision is scored against it.
 void Bot::LookAhead(float bull_z) {
   seen_.clear();
-  for (const Thing& t : things_) {
+  for (Thing& t : things_) {
     if (!t.object || !t.collider || !t.collider->isActiveAndEnabled()) continue;
-    const Bounds b = t.collider->bounds();
+    const Collider& c = *t.collider;
+    const std::uint64_t version = c.transform().worldVersion();
+    const glm::vec4 fields = c.ShapeFields();
+    if (!t.has_box || version != t.box_version || c.center != t.box_center ||
+        fields != t.box_fields) {
+      t.box = c.bounds();
+      t.has_box = true;
+      t.box_version = version;
+      t.box_center = c.center;
+      t.box_fields = fields;
+    }
+    const Bounds& b = t.box;
     const float ahead = b.min().z - (bull_z + bull_nose_);
     if (b.max().z < bull_z - 1.0f || ahead > lookahead_) continue;
     seen_.push_back({b, t.kind, t.cost, t.keep_going});
@@ -164,26 +175,33 @@ void Bot::LookAhead(float bull_z) {
   look_z_ = bull_z;
 }
 
+void Bot::Weigh(const game::BullControl& bull) {
+  const float follow = bull._speed_leftright;
+  const float speed = std::max(bull._speed_forward, 1.0f);
+  for (Seen& t : seen_) {
+    const float ahead = t.box.min().z - (look_z_ + bull_nose_);
+    const float d = std::max(ahead, 0.0f);
+    t.decay = std::exp(-follow * d / speed);
+    t.weight = 1.0f / (1.0f + d / 8.0f);
+  }
+}
+
 // The score of steering toward `target`: what the bull would take and hit on its way there
 // within sight, nearer things counting more. A hit that would end the run outweighs all.
 float Bot::Score(const game::BullControl& bull, float total, float target, float bull_x) const {
   const float power = bull._bullPower;
-  const float follow = bull._speed_leftright;
-  const float speed = std::max(bull._speed_forward, 1.0f);
   // The pickups give power only below the total, as the bull takes them.
   const float drink = power < total ? game::BullControl::kDrinkPower : kFullPowerTaste;
   const float pack = power < total ? game::BullControl::kPackPower : kFullPowerTaste;
   float score = -0.02f * std::abs(target - bull_x);
   for (const Seen& t : seen_) {
     const Bounds& b = t.box;
-    const float ahead = b.min().z - (look_z_ + bull_nose_);
-    const float d = std::max(ahead, 0.0f);
     // Where the bull will be across the road when it gets there.
-    const float x = target + (bull_x - target) * std::exp(-follow * d / speed);
+    const float x = target + (bull_x - target) * t.decay;
     const bool touches =
         x + bull_half_width_ > b.min().x - 0.1f && x - bull_half_width_ < b.max().x + 0.1f;
     if (!touches) continue;
-    const float weight = 1.0f / (1.0f + d / 8.0f);
+    const float weight = t.weight;
     switch (t.kind) {
       case Thing::Kind::Drink:
         score += drink * weight;
@@ -221,6 +239,7 @@ void Bot::Steer() {
   }
   const glm::vec3 p = bull->transform().position();
   LookAhead(p.z);
+  Weigh(*bull);
   auto* slider = steer_->GetComponent<Slider>();
   if (!slider) return;
   float best = target_;

@@ -55,14 +55,25 @@ class Bot {
     enum class Kind { Drink, Pack, Cash, Box, Fence, Enemy } kind;
     float cost = 0.0f;
     float keep_going = 0.0f;
+    // The collider's box as last worked out, kept while neither its object's world pose nor
+    // its centre and size fields have changed since (most things on the course stand still).
+    bool has_box = false;
+    std::uint64_t box_version = 0;
+    glm::vec3 box_center{0.0f};
+    glm::vec4 box_fields{0.0f};
+    Bounds box{};
   };
 
   // A thing within sight this decision, with its box as it stands now.
   struct Seen {
-    Bounds box;
+    Bounds box{};
     Thing::Kind kind;
     float cost;
     float keep_going;
+    // What does not depend on the target: how fast the bull's path closes in on it by the
+    // time it gets there, and how much the thing counts for its distance.
+    float decay = 0.0f;
+    float weight = 0.0f;
   };
 
   void NewScene();
@@ -75,6 +86,8 @@ class Bot {
   // Drags the slider's handle to `x`, where the thumb lands as this skill places it.
   void MoveSlider(float x);
   void LookAhead(float bull_z);
+  // Fills in the seen things' decay and weight for the bull as it moves now.
+  void Weigh(const game::BullControl& bull);
   // `total`: the profile's total power, read once per decision.
   float Score(const game::BullControl& bull, float total, float target, float bull_x) const;
   void ReportEnd(bool complete);

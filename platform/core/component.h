@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/core/object.h"
 #include "platform/time/sequence.h"
@@ -56,6 +57,18 @@ class Component : public Object {
   std::uint64_t order_ = 0;  // creation order, which is the order the engine calls hooks in
 };
 
+// The per-step and per-event hooks a behaviour type declares. The engine and the physics world
+// call a hook only on behaviours whose type declares it; one built without its type known
+// (see detail::MarkHooks) counts as declaring them all.
+enum BehaviourHook : std::uint8_t {
+  kHookPhysicsStep = 1,
+  kHookFrame = 2,
+  kHookTriggerEntry = 4,
+  kHookContactStart = 8,
+  kHookContactStay = 16,
+  kHookAll = 0xff,
+};
+
 class Behaviour : public Component {
  public:
   virtual void OnCreate() {}
@@ -81,6 +94,9 @@ class Behaviour : public Component {
 
   bool created() const { return created_; }
   bool started() const { return started_; }
+  // BehaviourHook bits of the hooks this behaviour's type declares.
+  std::uint8_t hooks() const { return hooks_; }
+  bool Handles(BehaviourHook hook) const { return (hooks_ & hook) != 0; }
 
  protected:
   void OnEnabledChanged() override;
@@ -92,6 +108,43 @@ class Behaviour : public Component {
   bool started_ = false;
   bool start_queued_ = false;
   bool activated_ = false;  // OnActivate sent and not yet matched by OnDeactivate
+  std::uint8_t hooks_ = kHookAll;
+
+  friend struct BehaviourHooksAccess;
 };
+
+// Sets what hooks a behaviour of type T declares (a no-op for other components). A hook
+// counts as declared when T or any class between it and Behaviour declares it.
+struct BehaviourHooksAccess {
+  template <class T>
+  static constexpr std::uint8_t Declared() {
+    std::uint8_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Behaviour::*)(float)>)
+      m |= kHookPhysicsStep;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Behaviour::*)(float)>)
+      m |= kHookFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEntry), void (Behaviour::*)(Collider&)>)
+      m |= kHookTriggerEntry;
+    if constexpr (!std::is_same_v<decltype(&T::OnContactStart),
+                                  void (Behaviour::*)(const Contact&)>)
+      m |= kHookContactStart;
+    if constexpr (!std::is_same_v<decltype(&T::OnContactStay), void (Behaviour::*)(const Contact&)>)
+      m |= kHookContactStay;
+    return m;
+  }
+  template <class T>
+  static void Mark(T& component) {
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+      static_cast<Behaviour&>(component).hooks_ = Declared<T>();
+    }
+  }
+};
+
+namespace detail {
+template <class T>
+void MarkHooks(T& component) {
+  BehaviourHooksAccess::Mark(component);
+}
+}  // namespace detail
 
 }  // namespace hd

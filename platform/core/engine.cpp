@@ -92,7 +92,7 @@ void Engine::Step(double dt) {
 
   while (static_cast<double>(physics_steps_) * kFixedStep <= clock_.time + FrameTime::kEpsilon) {
     const float step = static_cast<float>(kFixedStep);
-    ForLiveBehaviours([step](Behaviour* b) {
+    ForLiveBehaviours(live_steps_, [step](Behaviour* b) {
       if (b->started_ && b->isActiveAndEnabled()) b->OnPhysicsStep(step);
     });
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(step);
@@ -101,7 +101,7 @@ void Engine::Step(double dt) {
   }
 
   const float dtf = static_cast<float>(delta_);
-  ForLiveBehaviours([dtf](Behaviour* b) {
+  ForLiveBehaviours(live_frames_, [dtf](Behaviour* b) {
     if (b->started_ && b->isActiveAndEnabled()) b->OnFrame(dtf);
   });
   scheduler_.RunDue();
@@ -111,7 +111,7 @@ void Engine::Step(double dt) {
 }
 
 template <class F>
-void Engine::ForLiveBehaviours(F&& f) {
+void Engine::ForLiveBehaviours(const std::vector<Behaviour*>& list, F&& f) {
   const std::uint64_t limit = next_order_;
   std::uint64_t after = 0;
   std::size_t i = 0;
@@ -120,30 +120,49 @@ void Engine::ForLiveBehaviours(F&& f) {
     if (live_changes_ != seen) {  // a hook switched something: find our place again
       seen = live_changes_;
       i = static_cast<std::size_t>(
-          std::upper_bound(live_.begin(), live_.end(), after,
+          std::upper_bound(list.begin(), list.end(), after,
                            [](std::uint64_t o, const Behaviour* b) { return o < b->order_; }) -
-          live_.begin());
+          list.begin());
     }
-    if (i >= live_.size() || live_[i]->order_ >= limit) return;
-    Behaviour* b = live_[i++];
+    if (i >= list.size() || list[i]->order_ >= limit) return;
+    Behaviour* b = list[i++];
     after = b->order_;
     f(b);
   }
 }
 
+namespace {
+// Lists of behaviours sorted by creation order; false when b is in already.
+bool InsertByOrder(std::vector<Behaviour*>& list, Behaviour& b) {
+  auto at =
+      std::upper_bound(list.begin(), list.end(), b.creationOrder(),
+                       [](std::uint64_t o, const Behaviour* x) { return o < x->creationOrder(); });
+  if (at != list.begin() && *(at - 1) == &b) return false;
+  list.insert(at, &b);
+  return true;
+}
+
+bool EraseByOrder(std::vector<Behaviour*>& list, Behaviour& b) {
+  auto at =
+      std::lower_bound(list.begin(), list.end(), b.creationOrder(),
+                       [](const Behaviour* x, std::uint64_t o) { return x->creationOrder() < o; });
+  if (at == list.end() || *at != &b) return false;
+  list.erase(at);
+  return true;
+}
+}  // namespace
+
 void Engine::AddLive(Behaviour& b) {
-  auto at = std::upper_bound(live_.begin(), live_.end(), b.order_,
-                             [](std::uint64_t o, const Behaviour* x) { return o < x->order_; });
-  if (at != live_.begin() && *(at - 1) == &b) return;
-  live_.insert(at, &b);
+  if (!InsertByOrder(live_, b)) return;
+  if (b.Handles(kHookPhysicsStep)) InsertByOrder(live_steps_, b);
+  if (b.Handles(kHookFrame)) InsertByOrder(live_frames_, b);
   ++live_changes_;
 }
 
 void Engine::RemoveLive(Behaviour& b) {
-  auto at = std::lower_bound(live_.begin(), live_.end(), b.order_,
-                             [](const Behaviour* x, std::uint64_t o) { return x->order_ < o; });
-  if (at == live_.end() || *at != &b) return;
-  live_.erase(at);
+  if (!EraseByOrder(live_, b)) return;
+  if (b.Handles(kHookPhysicsStep)) EraseByOrder(live_steps_, b);
+  if (b.Handles(kHookFrame)) EraseByOrder(live_frames_, b);
   ++live_changes_;
 }
 

@@ -168,10 +168,10 @@ class Engine : private BuildHost {
   // Makes the objects a build made live, in order.
   void AdoptAndCreate(const std::vector<GameObject*>& roots);
 
-  // Calls f on each activated behaviour in creation order, skipping ones created after the
-  // walk began; f may switch behaviours on and off.
+  // Calls f on each behaviour of `list` (a creation-ordered list of activated ones) in order,
+  // skipping ones created after the walk began; f may switch behaviours on and off.
   template <class F>
-  void ForLiveBehaviours(F&& f);
+  void ForLiveBehaviours(const std::vector<Behaviour*>& list, F&& f);
   void AddLive(Behaviour& b);
   void RemoveLive(Behaviour& b);
   void RunFirstFrameSteps();
@@ -204,6 +204,9 @@ class Engine : private BuildHost {
   // The activated behaviours, by creation order: the per-step walks visit only these, as most
   // of a scene (the levels not being played) sits switched off.
   std::vector<Behaviour*> live_;
+  // The same for the ones whose types declare a physics-step or a frame hook.
+  std::vector<Behaviour*> live_steps_;
+  std::vector<Behaviour*> live_frames_;
   std::uint64_t live_changes_ = 0;
   std::uint64_t next_order_ = 1;
   std::vector<Ref<Behaviour>> first_frame_queue_;

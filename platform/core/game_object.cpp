@@ -94,6 +94,18 @@ Transform* GameObject::ChildNamed(std::string_view name) {
   return nullptr;
 }
 
+std::uint8_t GameObject::behaviourHooks() const {
+  if (hooks_version_ != structure_version_) {
+    std::uint8_t m = 0;
+    for (const auto& c : components_) {
+      if (const auto* b = detail::ComponentCast<Behaviour>(c.get())) m |= b->hooks();
+    }
+    behaviour_hooks_ = m;
+    hooks_version_ = structure_version_;
+  }
+  return behaviour_hooks_;
+}
+
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->owner_ = this;

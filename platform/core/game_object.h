@@ -75,7 +75,9 @@ class GameObject : public Object {
 
   template <class T>
   T* AddComponent() {
-    return static_cast<T*>(AddComponent(std::make_unique<T>()));
+    auto c = std::make_unique<T>();
+    detail::MarkHooks(*c);
+    return static_cast<T*>(AddComponent(std::move(c)));
   }
   Component* AddComponent(std::unique_ptr<Component> component);
 
@@ -116,6 +118,9 @@ class GameObject : public Object {
   // switch, may have changed, and when an object is marked for removal: lookups that depend
   // only on those can be kept until it does.
   static std::uint64_t structureVersion() { return structure_version_; }
+  // The BehaviourHook bits declared by the behaviours on this object (switched off or not),
+  // kept until the structure changes: events with no hook to go to are passed over.
+  std::uint8_t behaviourHooks() const;
   static void StructureChanged() { ++structure_version_; }
 
   // Children of a switched-off object may wait as descriptions (deferred_children.h): they
@@ -150,6 +155,8 @@ class GameObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   std::uint64_t seq_ = 0;  // creation order, which is the engine's list order
   std::unique_ptr<DeferredChildren> waiting_;
+  mutable std::uint64_t hooks_version_ = 0;  // structure version behaviour_hooks_ is from
+  mutable std::uint8_t behaviour_hooks_ = 0;
   std::string name_;
   std::string tag_ = "Untagged";
   static inline std::uint64_t structure_version_ = 1;

@@ -159,7 +159,11 @@ class TypeRegistry {
     TypeInfo info;
     info.name = std::move(name);
     info.type = typeid(T);
-    info.create = [] { return std::unique_ptr<Component>(new T()); };
+    info.create = [] {
+      auto c = std::make_unique<T>();
+      detail::MarkHooks(*c);
+      return std::unique_ptr<Component>(std::move(c));
+    };
     if constexpr (DescribedRecord<T>) {
       TypeBuilder<T> b;
       T::Describe(b);

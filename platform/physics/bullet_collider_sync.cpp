@@ -39,12 +39,20 @@ void BulletScene::SyncCollider(ColliderEntry& c) {
   // Nothing it depends on changed since the last sync left it in place: the usual case.
   const bool placed = c.role == ColliderEntry::Role::InBody ||
                       (c.body || (c.seen_pos == c.pos && c.seen_rot == c.rot));
-  if (c.role != ColliderEntry::Role::None && placed && body == c.body && trigger == c.trigger &&
-      version == c.seen_version && col.center == c.seen_center && fields == c.seen_fields)
+  const bool same = c.role != ColliderEntry::Role::None && placed && body == c.body &&
+                    trigger == c.trigger && col.center == c.seen_center && fields == c.seen_fields;
+  if (same && version == c.seen_version) return;
+  // Inside a body only the shape counts here (SyncBody places it), and the shape follows from
+  // the fields and the world scale: a collider carried along by its moving body stops here.
+  const glm::vec3 scale = col.transform().lossyScale();
+  if (same && c.role == ColliderEntry::Role::InBody && scale == c.seen_scale) {
+    c.seen_version = version;
     return;
+  }
   c.seen_version = version;
   c.seen_center = col.center;
   c.seen_fields = fields;
+  c.seen_scale = scale;
   if (!c.warned) {
     if (std::string problem = col.ShapeProblem(); !problem.empty()) {
       LogWarning(TypeName(col) + " on '" + col.ObjectPath() + "': " + problem +

@@ -55,6 +55,7 @@ struct ColliderEntry {
   std::uint64_t seen_version = 0;
   glm::vec3 seen_center{0.0f};
   glm::vec4 seen_fields{0.0f};
+  glm::vec3 seen_scale{0.0f};
   int awake_steps = 0;  // Own: steps it stays awake for after appearing or moving
   bool warned = false;
   bool live = false;    // in the scene's list of colliders in or entering Bullet
@@ -85,6 +86,9 @@ struct BodyEntry {
   bool seen_use_gravity = true;
   bool warned = false;
   bool live = false;
+  // Its setters ran, it or a collider in it moved, or Bullet had it awake after the last step
+  // or woke it since: the next sync looks at it. Others are left as they are.
+  bool needs_sync = true;
 };
 
 // A pair touching after a step, seen from its `lo` side.

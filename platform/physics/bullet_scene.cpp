@@ -11,6 +11,7 @@ namespace hd::physics {
 
 BulletScene::BulletScene() {
   world_.dynamics().setGravity(ToBt(gravity_));
+  world_gravity_ = gravity_;
 }
 
 BulletScene::~BulletScene() {
@@ -52,6 +53,8 @@ void BulletScene::Add(RigidBody& body, std::uint64_t seq) {
   e->body = &body;
   e->tag.body = e.get();
   MakeLive(live_bodies_, *e, live_unsorted_);
+  body.transform().Watch(true);
+  body_on_transform_[&body.transform()] = e.get();
   body_of_[&body] = std::move(e);
 }
 
@@ -68,6 +71,7 @@ void BulletScene::Add(Collider& collider, std::uint64_t seq) {
 }
 
 void BulletScene::Queue(ColliderEntry& c) {
+  if (c.role == ColliderEntry::Role::InBody && c.body) c.body->needs_sync = true;
   if (c.queued) return;
   c.queued = true;
   queued_.push_back(&c);
@@ -77,10 +81,16 @@ void BulletScene::TransformChanged(const Transform& t) {
   if (auto it = on_transform_.find(&t); it != on_transform_.end()) {
     for (ColliderEntry* c : it->second) Queue(*c);
   }
+  if (auto it = body_on_transform_.find(&t); it != body_on_transform_.end())
+    it->second->needs_sync = true;
 }
 
 void BulletScene::Changed(const Component& c) {
-  if (auto it = collider_of_.find(&c); it != collider_of_.end()) Queue(*it->second);
+  if (auto it = collider_of_.find(&c); it != collider_of_.end()) {
+    Queue(*it->second);
+  } else if (auto bt = body_of_.find(&c); bt != body_of_.end()) {
+    bt->second->needs_sync = true;
+  }
 }
 
 void BulletScene::ActivityChanged(const Component& c) {
@@ -89,6 +99,7 @@ void BulletScene::ActivityChanged(const Component& c) {
     Queue(*it->second);
   } else if (auto bt = body_of_.find(&c); bt != body_of_.end()) {
     MakeLive(live_bodies_, *bt->second, live_unsorted_);
+    bt->second->needs_sync = true;
   }
 }
 
@@ -113,6 +124,8 @@ void BulletScene::Remove(Component& c) {
     BodyEntry* b = it->second.get();
     RemoveFromWorld(*b);
     DropLive(live_bodies_, *b);
+    b->body->transform().Watch(false);
+    body_on_transform_.erase(&b->body->transform());
     body_of_.erase(it);
   }
 }
@@ -120,7 +133,13 @@ void BulletScene::Remove(Component& c) {
 // ---------------------------------------------------------------- sync
 
 void BulletScene::Sync(bool hold_far) {
-  world_.dynamics().setGravity(ToBt(gravity_));
+  // Bullet hands the world's gravity to every awake body, which SyncBody then sets to the
+  // body's own anyway, and to bodies as they are added: only a change needs telling.
+  const bool gravity_changed = gravity_ != world_gravity_;
+  if (gravity_changed) {
+    world_.dynamics().setGravity(ToBt(gravity_));
+    world_gravity_ = gravity_;
+  }
   const std::uint64_t structure = GameObject::structureVersion();
   const bool all = structure != synced_structure_ || live_unsorted_;
   if (live_unsorted_) {
@@ -145,20 +164,26 @@ void BulletScene::Sync(bool hold_far) {
   walk_.clear();
   synced_structure_ = structure;
   HoldOrPlace(hold_far && hold_far_);
-  for (BodyEntry* b : live_bodies_) SyncBody(*b);
-  for (ColliderEntry* c : live_colliders_) SyncColliderActivity(*c);
-  graveyard_.clear();
   // What is out of Bullet now stays out of these walks until it is switched again.
-  std::erase_if(live_colliders_, [](ColliderEntry* c) {
-    if (c->role != ColliderEntry::Role::None) return false;
-    c->live = false;
-    return true;
-  });
-  std::erase_if(live_bodies_, [](BodyEntry* b) {
+  // A body nobody moved, woke or reconfigured would return at once; only a change of the
+  // scene's structure or of gravity makes every body look again.
+  const bool all_bodies = all || gravity_changed;
+  std::erase_if(live_bodies_, [this, all_bodies](BodyEntry* b) {
+    if (all_bodies || b->needs_sync || b->dirty) {
+      b->needs_sync = false;
+      SyncBody(*b);
+    }
     if (b->in_world) return false;
     b->live = false;
     return true;
   });
+  std::erase_if(live_colliders_, [this](ColliderEntry* c) {
+    if (c->role == ColliderEntry::Role::Own) SyncColliderActivity(*c);
+    if (c->role != ColliderEntry::Role::None) return false;
+    c->live = false;
+    return true;
+  });
+  graveyard_.clear();
 }
 
 // ---------------------------------------------------------------- step
@@ -174,6 +199,7 @@ void BulletScene::Step(float dt) {
     rb.StoreSimulatedVelocity(ToGlm(r.getLinearVelocity()), ToGlm(r.getAngularVelocity()));
     if (b->kinematic) continue;
     if (!r.isActive()) continue;  // asleep: Bullet left it where the object already is
+    b->needs_sync = true;
     const btVector3 lf = r.getLinearFactor(), af = r.getAngularFactor();
     if (lf.isZero() && af.isZero()) {
       r.setWorldTransform(Pose(b->pos, b->rot));  // held in place: no drift from rounding

@@ -43,9 +43,9 @@ class BulletScene {
   void Remove(Component& c);
   // The component may have been switched on or off (its own switch or its object's).
   void ActivityChanged(const Component& c);
-  // The colliders on this transform's object may have moved.
+  // The colliders or the body on this transform's object may have moved.
   void TransformChanged(const Transform& t);
-  // A collider's fields changed through its setters.
+  // A collider's or a body's fields changed through its setters.
   void Changed(const Component& c);
 
   // Brings Bullet in line with the components' fields and transforms. With `hold_far`, a
@@ -86,6 +86,7 @@ class BulletScene {
   BulletWorld world_;  // first in, last out: every Bullet object below lives in it
 
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
+  glm::vec3 world_gravity_{0.0f};  // as last given to Bullet's world
   // Every entry, looked up by component; never iterated in pointer order.
   std::unordered_map<const Component*, std::unique_ptr<BodyEntry>> body_of_;
   std::unordered_map<const Component*, std::unique_ptr<ColliderEntry>> collider_of_;
@@ -100,6 +101,7 @@ class BulletScene {
   std::vector<ColliderEntry*> queued_;
   std::vector<ColliderEntry*> walk_;  // the queue a sync is working through
   std::unordered_map<const Transform*, std::vector<ColliderEntry*>> on_transform_;
+  std::unordered_map<const Transform*, BodyEntry*> body_on_transform_;
   std::uint64_t synced_structure_ = 0;
   // Own colliders without a body whose seen pose differs from Bullet's, in creation order.
   std::vector<ColliderEntry*> unplaced_;
@@ -107,7 +109,8 @@ class BulletScene {
   float last_dt_ = 0.02f;
   mutable std::vector<TouchCandidate> candidates_;  // reused by CollectTouches
   // Each contact manifold's best points as the last CollectTouches found them (orders counted
-  // from the manifold's first point), sorted by manifold. A manifold whose two objects were
+  // from the manifold's first point), by the manifold's index in Bullet's list (no manifold
+  // where none was kept). A manifold whose two objects were
   // both asleep through a step's collision detection is left alone by Bullet, so its points
   // are taken from here while nothing was attached, detached or rebuilt since.
   struct ManifoldMemo {

@@ -2,7 +2,6 @@
 // collider a Bullet object and child index stand for.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "platform/core/game_object.h"
 #include "platform/physics/bullet_convert.h"
@@ -36,21 +35,12 @@ ColliderEntry* BulletScene::Resolve(const Participant* p, int child, const btVec
   return b->children[0];
 }
 
-namespace {
-template <class M>
-const M* FindMemo(const std::vector<M>& memo, const btPersistentManifold* m) {
-  auto it =
-      std::lower_bound(memo.begin(), memo.end(), m, [](const M& e, const btPersistentManifold* k) {
-        return std::less<const btPersistentManifold*>()(e.manifold, k);
-      });
-  return it != memo.end() && it->manifold == m ? &*it : nullptr;
-}
-}  // namespace
-
 // Before a step: which remembered manifolds Bullet will pass over (both objects asleep).
 void BulletScene::MarkResting() {
   if (memo_layout_ != layout_) return;
-  for (ManifoldMemo& m : memo_) m.resting = !m.a->isActive() && !m.b->isActive();
+  for (ManifoldMemo& m : memo_) {
+    if (m.manifold) m.resting = !m.a->isActive() && !m.b->isActive();
+  }
 }
 
 void BulletScene::CollectTouches(const PairTracker& tracker, std::vector<Touch>& touches) const {
@@ -60,10 +50,15 @@ void BulletScene::CollectTouches(const PairTracker& tracker, std::vector<Touch>&
   std::vector<TouchCandidate>& found = candidates_;
   found.clear();
   const bool memo_valid = memo_layout_ == layout_;
-  next_memo_.clear();
   next_found_.clear();
-  std::size_t order = 0;
   const int manifolds = world_.dispatcher().getNumManifolds();
+  // Kept by the manifold's place in Bullet's list, which holds until manifolds come or go;
+  // a manifold found in another place is simply resolved again.
+  const auto slots = static_cast<std::size_t>(manifolds);
+  // Grown by doubling, as pushing would: manifolds come and go by a few at a time.
+  if (next_memo_.capacity() < slots) next_memo_.reserve(std::max(slots, 2 * next_memo_.capacity()));
+  next_memo_.assign(slots, ManifoldMemo{});
+  std::size_t order = 0;
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = world_.dispatcher().getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
@@ -72,8 +67,9 @@ void BulletScene::CollectTouches(const PairTracker& tracker, std::vector<Touch>&
     const btCollisionObject* o1 = m->getBody1();
     const std::size_t first = found.size();
     const std::size_t base = order;
-    const ManifoldMemo* memo = memo_valid ? FindMemo(memo_, m) : nullptr;
-    if (memo && memo->resting && memo->a == o0 && memo->b == o1) {
+    const ManifoldMemo* memo =
+        memo_valid && static_cast<std::size_t>(i) < memo_.size() ? &memo_[i] : nullptr;
+    if (memo && memo->manifold == m && memo->resting && memo->a == o0 && memo->b == o1) {
       for (std::uint32_t k = 0; k < memo->count; ++k) {
         TouchCandidate c = memo_found_[memo->begin + k];
         c.order += base;
@@ -104,7 +100,7 @@ void BulletScene::CollectTouches(const PairTracker& tracker, std::vector<Touch>&
       }
       if (guessed) continue;  // depends on poses, not only on the manifold
     }
-    ManifoldMemo& e = next_memo_.emplace_back();
+    ManifoldMemo& e = next_memo_[static_cast<std::size_t>(i)];
     e.manifold = m;
     e.a = o0;
     e.b = o1;
@@ -117,9 +113,6 @@ void BulletScene::CollectTouches(const PairTracker& tracker, std::vector<Touch>&
       next_found_.push_back(c);
     }
   }
-  std::sort(next_memo_.begin(), next_memo_.end(), [](const ManifoldMemo& x, const ManifoldMemo& y) {
-    return std::less<const btPersistentManifold*>()(x.manifold, y.manifold);
-  });
   memo_.swap(next_memo_);
   memo_found_.swap(next_found_);
   memo_layout_ = layout_;

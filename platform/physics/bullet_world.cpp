@@ -67,8 +67,11 @@ void BulletWorld::WakeAround(const btCollisionObject& o) const {
     bool process(const btBroadphaseProxy* proxy) override {
       auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
       if (other == self) return true;
-      if (auto* rb = btRigidBody::upcast(other); rb && !rb->isStaticOrKinematicObject())
+      if (auto* rb = btRigidBody::upcast(other); rb && !rb->isStaticOrKinematicObject()) {
         rb->activate();
+        if (auto* p = static_cast<Participant*>(rb->getUserPointer()); p && p->body)
+          p->body->needs_sync = true;  // the scene's next sync takes it in
+      }
       return true;
     }
   } waker;

@@ -12,9 +12,12 @@ std::vector<PairTracker::Fired> PairTracker::Update(const std::vector<PairKey>& 
 
 void PairTracker::Update(const std::vector<PairKey>& current, std::vector<Fired>& fired) {
   fired.clear();
+  // Both lists are sorted: one walk over each finds the pairs that were touching.
+  std::size_t j = 0;
   for (std::size_t i = 0; i < current.size(); ++i) {
     const PairKey& k = current[i];
-    if (WasTouching(k)) {
+    while (j < previous_.size() && previous_[j] < k) ++j;
+    if (j < previous_.size() && previous_[j] == k) {
       if (!k.trigger) fired.push_back({i, PairEvent::ContactStay});
     } else {
       fired.push_back({i, k.trigger ? PairEvent::TriggerEntry : PairEvent::ContactStart});

@@ -14,11 +14,12 @@ namespace hd {
 
 namespace {
 
-// One side of a pair as the events need it, held weakly: a handler that runs earlier in the
-// same step may switch things off, and removals wait for the end of the frame anyway.
+// One side of a pair as the events need it. Removals wait for the end of the frame, so the
+// pointers hold through the step; a handler that runs earlier in the same step may switch
+// things off, which delivery checks.
 struct Side {
-  Ref<Collider> collider;
-  Ref<GameObject> owner;  // its body's object, else its own
+  Collider* collider = nullptr;
+  GameObject* owner = nullptr;  // its body's object, else its own
   glm::vec3 velocity{0.0f};
 };
 
@@ -29,19 +30,27 @@ struct PendingEvent {
   glm::vec3 normal{0.0f};  // from hi toward lo
 };
 
-// The behaviours of the collider's object and, when the collider sits on a child of its
-// body, of the body's object, into `out` (whose room is kept: this runs for every event).
-void Receivers(const Side& s, std::vector<Ref<Behaviour>>& out) {
+// Whether a behaviour of the collider's object or, when the collider sits on a child of its
+// body, of the body's object declares the hook. Most touching pairs have none to go to.
+bool Wanted(const Side& s, BehaviourHook hook) {
+  GameObject& own = s.collider->gameObject();
+  std::uint8_t hooks = own.behaviourHooks();
+  if (s.owner != &own) hooks |= s.owner->behaviourHooks();
+  return (hooks & hook) != 0;
+}
+
+// Those behaviours, into `out` (whose room is kept: this runs for every delivered event).
+void Receivers(const Side& s, BehaviourHook hook, std::vector<Ref<Behaviour>>& out) {
   out.clear();
-  auto collect = [&out](GameObject& o) {
+  auto collect = [&out, hook](GameObject& o) {
     for (const auto& c : o.components()) {
-      if (auto* b = detail::ComponentCast<Behaviour>(c.get())) out.emplace_back(b);
+      if (auto* b = detail::ComponentCast<Behaviour>(c.get()); b && b->Handles(hook))
+        out.emplace_back(b);
     }
   };
-  if (!s.collider) return;
   GameObject& own = s.collider->gameObject();
   collect(own);
-  if (s.owner && s.owner.Get() != &own) collect(*s.owner);
+  if (s.owner != &own) collect(*s.owner);
 }
 
 bool Listening(const Ref<Behaviour>& b) {
@@ -50,25 +59,27 @@ bool Listening(const Ref<Behaviour>& b) {
 
 // Handlers never deliver events themselves, so one receiver list serves every delivery.
 void DeliverTrigger(const Side& to, const Side& other, std::vector<Ref<Behaviour>>& receivers) {
-  Receivers(to, receivers);
+  if (!Wanted(to, kHookTriggerEntry)) return;
+  Receivers(to, kHookTriggerEntry, receivers);
   for (auto& b : receivers) {
-    if (Listening(b) && other.collider) b->OnTriggerEntry(*other.collider);
+    if (Listening(b)) b->OnTriggerEntry(*other.collider);
   }
 }
 
 void DeliverContact(const Side& to, const Side& other, const PendingEvent& e, float sign,
                     std::vector<Ref<Behaviour>>& receivers) {
-  Receivers(to, receivers);
-  if (receivers.empty()) return;  // most touching pairs are resting scenery
+  const bool start = e.event == physics::PairEvent::ContactStart;
+  const BehaviourHook hook = start ? kHookContactStart : kHookContactStay;
+  if (!Wanted(to, hook)) return;
+  Receivers(to, hook, receivers);
   Contact contact;
   contact.collider = other.collider;
   contact.gameObject = other.owner;
   contact.point = e.point;
   contact.normal = e.normal * sign;
   contact.relativeVelocity = to.velocity - other.velocity;
-  const bool start = e.event == physics::PairEvent::ContactStart;
   for (auto& b : receivers) {
-    if (!Listening(b) || !other.collider) continue;
+    if (!Listening(b)) continue;
     if (start) {
       b->OnContactStart(contact);
     } else {
@@ -137,7 +148,7 @@ void PhysicsWorld::TransformChanged(Transform& t) {
 }
 
 void PhysicsWorld::ComponentChanged(Component& c) {
-  if (detail::ComponentCast<Collider>(&c)) impl_->scene.Changed(c);
+  if (IsPhysics(c)) impl_->scene.Changed(c);
 }
 
 void PhysicsWorld::PhysicsStep(float dt) {

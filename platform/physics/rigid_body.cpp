@@ -32,11 +32,13 @@ void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
 void RigidBody::SetVelocity(const glm::vec3& v) {
   velocity_ = v;
   velocity_requested_ = true;
+  NotifyChanged();
 }
 
 void RigidBody::SetAngularVelocity(const glm::vec3& w) {
   angular_velocity_ = w;
   velocity_requested_ = true;
+  NotifyChanged();
 }
 
 glm::vec3 RigidBody::TakePendingForce() {

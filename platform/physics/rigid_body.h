@@ -1,7 +1,8 @@
 #pragma once
 // A rigid body: the object it sits on moves by simulation (dynamic) or by game code
 // (kinematic). Colliders on the object and on its children without a body of their own give
-// it its shape. Fields may be written directly; the physics world reads them every step.
+// it its shape. Once a body is in a scene, change its fields through the setters: the physics
+// world looks again only at bodies whose setters ran, that moved or that are awake.
 #include <glm/glm.hpp>
 
 #include "platform/core/component.h"
@@ -34,17 +35,32 @@ class RigidBody : public Component {
 
   static void Describe(TypeBuilder<RigidBody>& t);
 
-  void SetMass(float m) { mass = m; }
-  void SetKinematic(bool on) { isKinematic = on; }
-  void SetUseGravity(bool on) { useGravity = on; }
-  void SetConstraints(const RigidBodyConstraints& c) { constraints = c; }
-  void FreezeAll() { constraints = RigidBodyConstraints::All(); }
+  void SetMass(float m) {
+    mass = m;
+    NotifyChanged();
+  }
+  void SetKinematic(bool on) {
+    isKinematic = on;
+    NotifyChanged();
+  }
+  void SetUseGravity(bool on) {
+    useGravity = on;
+    NotifyChanged();
+  }
+  void SetConstraints(const RigidBodyConstraints& c) {
+    constraints = c;
+    NotifyChanged();
+  }
+  void FreezeAll() { SetConstraints(RigidBodyConstraints::All()); }
   // Nothing frozen: the body moves and turns freely from the next step on.
-  void ClearConstraints() { constraints = RigidBodyConstraints::None(); }
+  void ClearConstraints() { SetConstraints(RigidBodyConstraints::None()); }
 
   // A continuous force in world space for the next physics step: the velocity changes by
   // force * step / mass. Forces added before one step add up. Ignored while kinematic.
-  void AddForce(const glm::vec3& world_force) { pending_force_ += world_force; }
+  void AddForce(const glm::vec3& world_force) {
+    pending_force_ += world_force;
+    NotifyChanged();
+  }
 
   // World-space velocity as of the last physics step (or as last set).
   const glm::vec3& velocity() const { return velocity_; }

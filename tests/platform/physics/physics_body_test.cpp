@@ -65,7 +65,9 @@ TEST_F(BodyTest, FrozenAxesKeepNoSpeed) {
   body.SetVelocity({3, 4, 5});
   StepPhysics();
   EXPECT_NEAR(body.velocity().x, 3.0f, 1e-5f);
-  body.constraints.freezePositionX = true;
+  RigidBodyConstraints frozen_x;
+  frozen_x.freezePositionX = true;
+  body.SetConstraints(frozen_x);
   body.AddForce({1000, 0, 0});
   StepPhysics();
   EXPECT_FLOAT_EQ(body.velocity().x, 0.0f);

@@ -162,6 +162,33 @@ TEST_F(ContactTest, SolidTouchStartsOnceThenStaysEachStep) {
   EXPECT_EQ(Count("Bull", "enter"), 0);
 }
 
+// At a chosen step, its handler gives another object a recorder.
+class Recruiter : public Behaviour {
+ public:
+  Ref<GameObject> target;
+  std::int64_t at_step = 0;
+  void OnContactStay(const Contact&) override {
+    if (engine().FindSystem<PhysicsWorld>()->stepCount() == at_step && target)
+      target->AddComponent<Recorder>();
+  }
+};
+
+// Objects with no behaviour for an event are passed over; one that gains a receiver from an
+// earlier handler of the same step hears the rest of that step.
+TEST_F(ContactTest, AReceiverAddedByAHandlerHearsTheLaterEventsOfTheSameStep) {
+  Load({Object("Bull", {0, 0, 0}, {Body(true), Box()}), Object("Near", {0, 0, 0.8f}, {Box()}),
+        Object("Far", {0, 0, -0.8f}, {Box()})});
+  auto* recruiter = Find("Near").AddComponent<Recruiter>();
+  recruiter->target = &Find("Far");
+  recruiter->at_step = 3;
+  StepPhysics(4);
+  const Events_t far = Of("Far", "stay");
+  ASSERT_EQ(far.size(), 2u) << Dump(Events());
+  EXPECT_EQ(far[0].step, 3);
+  EXPECT_EQ(far[0].other, "Bull");
+  EXPECT_EQ(Count("Far", "start"), 0) << "the pair began before it had a receiver";
+}
+
 TEST_F(ContactTest, ContactNamesTheOtherSideAndPointsAwayFromIt) {
   LoadTouching();
   StepPhysics();

@@ -103,6 +103,27 @@ TEST_F(RestTest, AMovingBodyWakesARestingOneItHits) {
   EXPECT_GE(Count("Box", "start"), 2) << "ground, then the ram";
 }
 
+// Bodies left alone are passed over by the physics sync; a setter or a move brings them back.
+TEST_F(RestTest, ABodyAsleepInTheAirAnswersItsSettersAndMoves) {
+  Load({Object("Float", {0, 5, 0}, {Body(false, 1.0f, {{"useGravity", false}}), Box()}),
+        Object("Held", {4, 0, 0}, {Body(true), Box()})});
+  StepPhysics(250);
+  const glm::vec3 hung = Find("Float").transform().position();
+  StepPhysics(5);
+  EXPECT_EQ(Find("Float").transform().position(), hung) << "asleep where it was left";
+  Find("Float").GetComponent<RigidBody>()->SetUseGravity(true);
+  StepPhysics(25);
+  EXPECT_LT(Find("Float").transform().position().y, hung.y - 0.5f) << "gravity on: it falls";
+
+  // A kinematic body left alone for as long, then moved by game code: Bullet has it there.
+  Find("Held").transform().SetPosition({4, 0, 7});
+  StepPhysics(1);
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({4, 5, 7}, {0, -1, 0}, 10.0f, &hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &Find("Held"));
+  EXPECT_FALSE(physics.Raycast({4, 5, 0}, {0, -1, 0}, 10.0f));
+}
+
 TEST_F(RestTest, ASwitchedOffGroundLetsTheBoxFallAndCatchesItWhenBackOn) {
   Load({Object("Ground", {0, -0.5f, 0}, {Box({20, 1, 20})}),
         Object("Floor", {0, -10.5f, 0}, {Box({20, 1, 20})}),
