@@ -37,6 +37,7 @@ struct Renderer::Impl {
   DrawStats stats;
   bool debug_on = false;
   bool ready = false;
+  int still = 0;  // frames in a row the interface's layout did not change
   ~Impl() {
     if (ready) {
       lines.Release();
@@ -68,6 +69,14 @@ struct Renderer::Impl {
   }
 };
 
+namespace {
+// Frames in a row an interface must hold still before it goes into its layer. Filling costs
+// a pass of its own and a wait for it, repaid only by the frames that then blend the layer:
+// an interface that pauses for one frame between changes (a bar moving every few frames)
+// would pay for a layer it never uses again.
+constexpr int kSteadyFrames = 3;
+}  // namespace
+
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
@@ -94,35 +103,35 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, float dt) {
   GLint out = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &out);
   const bool changed = m.ui.LayChanged(engine, size);
+  m.still = changed ? 0 : std::min(m.still + 1, kSteadyFrames);
   if (changed) m.layer.Forget();
   bool scaled = false;
   if (scene_size != size && size.x > 0 && size.y > 0) {
     // Drawn below the window's resolution into a target of its own, as smooth at the edges
-    // as the window itself; the interface layer and the scene reach the window in one pass.
+    // as the window itself, then stretched over the window.
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
-    scaled = (m.layer.fresh(size) || m.FillLayer(size)) && m.scaled.Bind(scene_size, samples);
+    scaled = m.scaled.Bind(scene_size, samples);
     if (!scaled) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
   }
   if (!scaled) m.scale = 1.0f;
   m.scene.Draw(m.list, scaled ? scene_size : size, dt);
-  if (scaled) m.scaled.Present(static_cast<GLuint>(out), size, m.layer.texture());
+  if (scaled) m.scaled.Present(static_cast<GLuint>(out), size);
   if (m.debug_on) {
     CollectDebugDraw(engine, m.debug);
     m.lines.Draw(engine, m.debug, size);
   }
-  if (!scaled) {
-    // An interface that changes from frame to frame is drawn straight over the scene; one
-    // that holds still goes into the layer once and is then blended from there.
-    if (!changed && !m.layer.fresh(size)) {
-      m.FillLayer(size);
-      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
-    }
-    if (m.layer.fresh(size)) {
-      m.layer.Overlay();
-    } else {
-      m.ui.Submit(size);
-    }
+  // The interface at the window's resolution, whatever the scene's: one that changes is
+  // drawn straight over the scene; one that holds still goes into the layer once and is
+  // then blended from there.
+  if (m.still >= kSteadyFrames && !m.layer.fresh(size)) {
+    m.FillLayer(size);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
+  }
+  if (m.layer.fresh(size)) {
+    m.layer.Overlay();
+  } else {
+    m.ui.Submit(size);
   }
   m.stats = CurrentDrawStats();
 }
