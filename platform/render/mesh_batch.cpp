@@ -31,6 +31,8 @@ void MeshBatches::Add(const BatchKey& key, const glm::mat4& model, const glm::ma
   BatchInstance inst;
   std::memcpy(inst.model, &model[0][0], sizeof inst.model);
   std::memcpy(inst.normal, &normal[0][0], sizeof inst.normal);
+  std::memcpy(inst.color, &key.color[0], sizeof inst.color);
+  inst.gloss = key.gloss;
   groups_[key].push_back(inst);
 }
 
@@ -71,6 +73,24 @@ const std::vector<const MeshBatches::Group*>& MeshBatches::DrawOrder(const glm::
   order_.clear();
   for (const auto& [size, group] : keyed) order_.push_back(group);
   return order_;
+}
+
+std::span<const MeshBatches::Draw> MeshBatches::Draws(const glm::vec3& eye) {
+  const auto shared = [](const BatchKey& a, const BatchKey& b) {
+    return a.mesh == b.mesh && a.mode == b.mode && a.front_cw == b.front_cw;
+  };
+  std::size_t n = 0;
+  for (const Group* group : DrawOrder(eye)) {
+    if (n == 0 || !shared(*draws_[n - 1].key, group->first)) {
+      if (n == draws_.size()) draws_.emplace_back();
+      draws_[n].key = &group->first;
+      draws_[n].rows.clear();
+      ++n;
+    }
+    auto& rows = draws_[n - 1].rows;
+    rows.insert(rows.end(), group->second.begin(), group->second.end());
+  }
+  return {draws_.data(), n};
 }
 
 std::size_t MeshBatches::instanceCount() const {
