@@ -70,11 +70,10 @@ struct Renderer::Impl {
 };
 
 namespace {
-// Frames in a row an interface must hold still before it goes into its layer. Filling costs
-// a pass of its own and a wait for it, repaid only by the frames that then blend the layer:
-// an interface that pauses for one frame between changes (a bar moving every few frames)
-// would pay for a layer it never uses again.
-constexpr int kSteadyFrames = 3;
+// Filling the layer costs a pass of its own and a wait for it, repaid only by the frames that
+// then blend it: an interface that pauses for a frame between changes (a bar moving every
+// few frames) would pay for a layer it never uses again.
+constexpr int kSteadyFrames = Renderer::kSteadyInterfaceFrames;
 }  // namespace
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
