@@ -98,6 +98,11 @@ class UiLayerFrames : public ::testing::Test {
   void SetPanel(glm::vec4 c) {
     engine.FindByPath("Canvas/Panel")->GetComponent<Image>()->SetColor(c);
   }
+  // The panel and the text after it, so that nothing at the end of the interface holds still.
+  void SetAll(glm::vec4 c) {
+    SetPanel(c);
+    engine.FindByPath("Canvas/Label")->GetComponent<Text>()->SetColor(glm::vec4(1, 1, c.x, 1));
+  }
 
   Engine engine;
   SdlGlWindow window;
@@ -146,7 +151,7 @@ TEST_F(UiLayerFrames, AnInterfaceThatChangesOnEveryFrameIsDrawnStraightEachTime)
   Frame();
   const std::int64_t drawn_triangles = Triangles();
   for (int i = 0; i < 6; ++i) {
-    SetPanel(colors[i % 2]);
+    SetAll(colors[i % 2]);
     const auto px = Frame();
     EXPECT_EQ(Triangles(), drawn_triangles) << "no layer drawn or blended, frame " << i;
     EXPECT_EQ(At(px, 60, 50).x > 200, i % 2 == 1) << "frame " << i;
@@ -163,7 +168,7 @@ TEST_F(UiLayerFrames, AnInterfaceThatPausesBrieflyBetweenChangesIsDrawnStraightE
   std::vector<unsigned char> px;
   for (int pause = 1; pause < Renderer::kSteadyInterfaceFrames; ++pause) {
     for (int n = 0; n < 3; ++n, ++changes) {
-      SetPanel(colors[changes % 2]);
+      SetAll(colors[changes % 2]);
       for (int i = 0; i <= pause; ++i) {
         px = Frame();
         EXPECT_EQ(Triangles(), drawn_triangles)
@@ -179,6 +184,23 @@ TEST_F(UiLayerFrames, AnInterfaceThatPausesBrieflyBetweenChangesIsDrawnStraightE
   px = Frame();
   EXPECT_LT(Triangles() * 2, drawn_triangles) << "blended from the layer";
   EXPECT_EQ(At(px, 60, 50), last) << "showing the last change";
+}
+
+TEST_F(UiLayerFrames, OnlyWhatComesBeforeASteadyEndIsDrawnAfresh) {
+  // The panel changes on every frame; the text drawn after it holds still, goes into the
+  // layer and is blended over the freshly drawn panel.
+  const glm::vec4 colors[] = {{0.1f, 0.9f, 0.1f, 1.0f}, {0.9f, 0.9f, 0.1f, 1.0f}};
+  const auto drawn = Frame();
+  const std::int64_t drawn_triangles = Triangles();
+  for (int i = 0; i < Renderer::kSteadyInterfaceFrames + 4; ++i) {
+    SetPanel(colors[i % 2]);
+    const auto px = Frame();
+    EXPECT_EQ(At(px, 60, 50).x > 200, i % 2 == 1) << "the panel at once, frame " << i;
+    EXPECT_NEAR(Dark(px), Dark(drawn), Dark(drawn) / 10) << "the text, frame " << i;
+    if (i > Renderer::kSteadyInterfaceFrames) {
+      EXPECT_LT(Triangles() * 2, drawn_triangles) << "the text from the layer, frame " << i;
+    }
+  }
 }
 
 }  // namespace
