@@ -233,8 +233,10 @@ std::size_t UiPass::LaySameTail(const Engine& engine, glm::ivec2 size) {
 }
 
 std::vector<glm::ivec4> UiPass::Cover(glm::ivec2 size, std::size_t first) const {
-  // Cells of this size: the rectangles then stay few, and cover little beyond the quads.
-  constexpr int kCell = 16;
+  // Cells of this size: the rectangles stay a few dozen, and every pixel of them is blended
+  // on every frame, so they should reach little beyond the quads (16-pixel cells covered a
+  // fifth more of the menu).
+  constexpr int kCell = 4;
   std::vector<glm::vec4> boxes;
   boxes.reserve(vertices_.size() / kQuad);
   for (std::size_t q = first * kQuad; q + kQuad <= vertices_.size(); q += kQuad) {
