@@ -7,6 +7,7 @@
 #include <map>
 #include <span>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/core/bounds.h"
@@ -71,6 +72,10 @@ class MeshBatches {
  private:
   std::map<BatchKey, std::vector<BatchInstance>> groups_;
   std::vector<const Group*> order_;
+  // Scratch for DrawOrder, kept so that a frame allocates nothing once the groups have grown.
+  std::vector<std::pair<float, const Group*>> keyed_;
+  std::vector<std::pair<float, std::size_t>> by_distance_;
+  std::vector<BatchInstance> sorted_;
   std::vector<Draw> draws_;  // kept across frames with their rows' capacity
 };
 
