@@ -218,7 +218,7 @@ void UiPass::Label(const Text& text, glm::vec4 rect, float scale) {
 std::size_t UiPass::LaySameTail(const Engine& engine, glm::ivec2 size) {
   Lay(engine, size);
   std::size_t same = 0;
-  if (size == laid_size_) {
+  if (size == laid_size_ && !vertices_.empty() && !laid_.empty()) {
     const std::size_t n = std::min(quads(), laid_.size() / kQuad);
     const Vertex* now = vertices_.data() + vertices_.size();
     const Vertex* before = laid_.data() + laid_.size();
