@@ -42,7 +42,7 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
   Vector3 Center() const { return center_; }
   float BaseLength() const { return baseLength_; }
   // Kept once per tree.
-  float Looseness() const { return this->ctx_->looseness; }
+  float Looseness() const { return this->Shared()->looseness; }
   using Base::MinSize;
 
   // The loose box: the cube enlarged by the looseness.
@@ -69,27 +69,31 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
 
   bool IsColliding(const Bounds& checkBounds) const {
     const Box q{checkBounds.Min(), checkBounds.Max()};
-    return OverlapsLoose(q) && CollidingBelow(q);
+    const float loose = Looseness();
+    return OverlapsLoose(q, loose) && CollidingBelow(q, loose);
   }
 
   bool IsColliding(const Ray& checkRay, float maxDistance) const {
     const RayCast ray(checkRay);
-    return RayMeets(GetBounds(), ray, maxDistance) && RayCollidingBelow(ray, maxDistance);
+    const float loose = Looseness();
+    return RayMeets(GetBounds(), ray, maxDistance) && RayCollidingBelow(ray, maxDistance, loose);
   }
 
   void GetColliding(const Bounds& checkBounds, std::vector<T>& result) const {
     const Box q{checkBounds.Min(), checkBounds.Max()};
-    if (OverlapsLoose(q)) CollectBelow(q, result);
+    const float loose = Looseness();
+    if (OverlapsLoose(q, loose)) CollectBelow(q, loose, result);
   }
 
   void GetColliding(const Ray& checkRay, std::vector<T>& result, float maxDistance) const {
     const RayCast ray(checkRay);
-    if (RayMeets(GetBounds(), ray, maxDistance)) RayCollectBelow(ray, maxDistance, result);
+    const float loose = Looseness();
+    if (RayMeets(GetBounds(), ray, maxDistance)) RayCollectBelow(ray, maxDistance, loose, result);
   }
 
   void GetWithinFrustum(std::span<const Plane> planes, std::vector<T>& result) const {
     const ViewVolume volume(planes);
-    if (volume.Overlaps(GetBounds())) FrustumCollectBelow(volume, result);
+    if (volume.Overlaps(GetBounds())) FrustumCollectBelow(volume, Looseness(), result);
   }
 
   int BestFitChild(Vector3 objBoundsCenter) const {
@@ -121,7 +125,7 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
     return c.center_ == ChildCenter(i) && c.HalfAdj() == ChildHalfAdj();
   }
   BoundsOctreeNode MakeChild(int i) const {
-    return BoundsOctreeNode(this->ctx_, baseLength_ * 0.5f, ChildCenter(i));
+    return BoundsOctreeNode(this->Shared(), baseLength_ * 0.5f, ChildCenter(i));
   }
   bool EntryFitsChild(const OctreeObject& e, int i) const {
     return Encapsulates(ChildBounds(i), e.Bounds);
@@ -141,8 +145,15 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
 
   Vector3 ChildCenter(int i) const { return center_ + ChildOffset(i, baseLength_ * 0.25f); }
   // looseness * edge / 2, for this node and for its children.
-  float HalfAdj() const { return (Looseness() * baseLength_) * 0.5f; }
-  float ChildHalfAdj() const { return (Looseness() * (baseLength_ * 0.5f)) * 0.5f; }
+  float HalfAdj() const { return HalfAdj(Looseness()); }
+  float ChildHalfAdj() const { return ChildHalfAdj(Looseness()); }
+  // The same with the looseness the searches carry down, saving a load per node.
+  float HalfAdj(float loose) const { return (loose * baseLength_) * 0.5f; }
+  float ChildHalfAdj(float loose) const { return (loose * (baseLength_ * 0.5f)) * 0.5f; }
+  // A child's looseness, from this node's own loose.
+  float ChildLooseness(const BoundsOctreeNode& c, float loose) const {
+    return this->SameContext() ? loose : c.Looseness();
+  }
 
   static bool Encapsulates(const Bounds& outerBounds, const Bounds& innerBounds) {
     return outerBounds.Contains(innerBounds.Min()) && outerBounds.Contains(innerBounds.Max());
@@ -187,19 +198,20 @@ class BoundsOctreeNode : public detail::NodeBase<BoundsOctreeNode<T>, T, detail:
     }
   }
 
-  // Searches, defined in bounds_octree_node_search.h.
-  bool OverlapsLoose(const Box& q) const;
-  unsigned ChildMask(const Box& q) const;
-  bool CollidingBelow(const Box& q) const;
-  void CollectBelow(const Box& q, std::vector<T>& result) const;
+  // Searches, defined in bounds_octree_node_search.h. loose is this node's looseness.
+  bool OverlapsLoose(const Box& q, float loose) const;
+  unsigned ChildMask(const Box& q, float loose) const;
+  bool CollidingBelow(const Box& q, float loose) const;
+  void CollectBelow(const Box& q, float loose, std::vector<T>& result) const;
   bool AnyOwnOverlaps(const Box& q) const;
   void CollectOwn(const Box& q, std::vector<T>& result) const;
   unsigned PrefetchChildren(unsigned mask) const;
   static bool RayMeets(const Bounds& b, const RayCast& ray, float maxDistance);
-  unsigned RayChildMask(const RayCast& ray, float maxDistance) const;
-  bool RayCollidingBelow(const RayCast& ray, float maxDistance) const;
-  void RayCollectBelow(const RayCast& ray, float maxDistance, std::vector<T>& result) const;
-  void FrustumCollectBelow(const ViewVolume& volume, std::vector<T>& result) const;
+  unsigned RayChildMask(const RayCast& ray, float maxDistance, float loose) const;
+  bool RayCollidingBelow(const RayCast& ray, float maxDistance, float loose) const;
+  void RayCollectBelow(const RayCast& ray, float maxDistance, float loose,
+                       std::vector<T>& result) const;
+  void FrustumCollectBelow(const ViewVolume& volume, float loose, std::vector<T>& result) const;
 
   Vector3 center_;
   float baseLength_ = 0.0f;

@@ -13,8 +13,8 @@
 namespace hd::octree {
 
 template <typename T>
-bool BoundsOctreeNode<T>::OverlapsLoose(const Box& q) const {
-  const float h = HalfAdj();
+bool BoundsOctreeNode<T>::OverlapsLoose(const Box& q, float loose) const {
+  const float h = HalfAdj(loose);
   return center_.x - h <= q.hi.x && center_.x + h >= q.lo.x && center_.y - h <= q.hi.y &&
          center_.y + h >= q.lo.y && center_.z - h <= q.hi.z && center_.z + h >= q.lo.z;
 }
@@ -22,14 +22,17 @@ bool BoundsOctreeNode<T>::OverlapsLoose(const Box& q) const {
 // Bit i set when child i's loose box overlaps q. For a regular block each axis needs only
 // two interval tests, made with the same float operations as the child's own test.
 template <typename T>
-unsigned BoundsOctreeNode<T>::ChildMask(const Box& q) const {
-  if (!children_->regular) {
+unsigned BoundsOctreeNode<T>::ChildMask(const Box& q, float loose) const {
+  if (!this->Regular()) {
     unsigned mask = 0;
-    for (int i = 0; i < 8; ++i) mask |= this->Child(i).OverlapsLoose(q) ? 1u << i : 0u;
+    for (int i = 0; i < 8; ++i) {
+      const BoundsOctreeNode& c = this->Child(i);
+      mask |= c.OverlapsLoose(q, ChildLooseness(c, loose)) ? 1u << i : 0u;
+    }
     return mask;
   }
   const float quarter = baseLength_ * 0.25f;
-  const float h = ChildHalfAdj();
+  const float h = ChildHalfAdj(loose);
   // Non-short-circuit tests: the compiler turns them into compares without branches.
   const auto axis = [&](float c, float lo, float hi) {
     const float minus = c + -quarter;
@@ -53,26 +56,28 @@ unsigned BoundsOctreeNode<T>::ChildMask(const Box& q) const {
 
 // These run once the node's own loose box is known to pass.
 template <typename T>
-bool BoundsOctreeNode<T>::CollidingBelow(const Box& q) const {
+bool BoundsOctreeNode<T>::CollidingBelow(const Box& q, float loose) const {
   if (AnyOwnOverlaps(q)) return true;
   if (children_) {
-    for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
+    for (unsigned m = PrefetchChildren(ChildMask(q, loose)); m; m &= m - 1) {
       const BoundsOctreeNode& c = this->Child(std::countr_zero(m));
       // Leaves are handled here rather than through another call: most visits end at one.
-      if (c.children_ ? c.CollidingBelow(q) : c.AnyOwnOverlaps(q)) return true;
+      if (c.children_ ? c.CollidingBelow(q, ChildLooseness(c, loose)) : c.AnyOwnOverlaps(q)) {
+        return true;
+      }
     }
   }
   return false;
 }
 
 template <typename T>
-void BoundsOctreeNode<T>::CollectBelow(const Box& q, std::vector<T>& result) const {
+void BoundsOctreeNode<T>::CollectBelow(const Box& q, float loose, std::vector<T>& result) const {
   CollectOwn(q, result);
   if (children_) {
-    for (unsigned m = PrefetchChildren(ChildMask(q)); m; m &= m - 1) {
+    for (unsigned m = PrefetchChildren(ChildMask(q, loose)); m; m &= m - 1) {
       const BoundsOctreeNode& c = this->Child(std::countr_zero(m));
       if (c.children_) {
-        c.CollectBelow(q, result);
+        c.CollectBelow(q, ChildLooseness(c, loose), result);
       } else {
         c.CollectOwn(q, result);
       }
@@ -114,15 +119,16 @@ bool BoundsOctreeNode<T>::RayMeets(const Bounds& b, const RayCast& ray, float ma
 // child's interval is then put together with the same float operations, in the same order,
 // as its own IntersectRay would use, so the answers are the same.
 template <typename T>
-unsigned BoundsOctreeNode<T>::RayChildMask(const RayCast& ray, float maxDistance) const {
-  if (!children_->regular) {
+unsigned BoundsOctreeNode<T>::RayChildMask(const RayCast& ray, float maxDistance,
+                                           float loose) const {
+  if (!this->Regular()) {
     unsigned mask = 0;
     for (int i = 0; i < 8; ++i) {
       mask |= RayMeets(this->Child(i).GetBounds(), ray, maxDistance) ? 1u << i : 0u;
     }
     return mask;
   }
-  const float h = ChildHalfAdj();
+  const float h = ChildHalfAdj(loose);
   if (h < 0.0f) return 0;  // a box of negative size holds no point
   const float quarter = baseLength_ * 0.25f;
   constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -165,21 +171,23 @@ unsigned BoundsOctreeNode<T>::RayChildMask(const RayCast& ray, float maxDistance
 }
 
 template <typename T>
-bool BoundsOctreeNode<T>::RayCollidingBelow(const RayCast& ray, float maxDistance) const {
+bool BoundsOctreeNode<T>::RayCollidingBelow(const RayCast& ray, float maxDistance,
+                                            float loose) const {
   if (Layout::ScanRay(objects_.data(), objects_.Stride(), objects_.size(), ray, maxDistance,
                       [](std::uint32_t) { return true; })) {
     return true;
   }
   if (children_) {
-    for (unsigned m = PrefetchChildren(RayChildMask(ray, maxDistance)); m; m &= m - 1) {
-      if (this->Child(std::countr_zero(m)).RayCollidingBelow(ray, maxDistance)) return true;
+    for (unsigned m = PrefetchChildren(RayChildMask(ray, maxDistance, loose)); m; m &= m - 1) {
+      const BoundsOctreeNode& c = this->Child(std::countr_zero(m));
+      if (c.RayCollidingBelow(ray, maxDistance, ChildLooseness(c, loose))) return true;
     }
   }
   return false;
 }
 
 template <typename T>
-void BoundsOctreeNode<T>::RayCollectBelow(const RayCast& ray, float maxDistance,
+void BoundsOctreeNode<T>::RayCollectBelow(const RayCast& ray, float maxDistance, float loose,
                                           std::vector<T>& result) const {
   const std::byte* block = objects_.data();
   const std::uint32_t stride = objects_.Stride();
@@ -188,27 +196,29 @@ void BoundsOctreeNode<T>::RayCollectBelow(const RayCast& ray, float maxDistance,
     return false;
   });
   if (children_) {
-    for (unsigned m = PrefetchChildren(RayChildMask(ray, maxDistance)); m; m &= m - 1) {
-      this->Child(std::countr_zero(m)).RayCollectBelow(ray, maxDistance, result);
+    for (unsigned m = PrefetchChildren(RayChildMask(ray, maxDistance, loose)); m; m &= m - 1) {
+      const BoundsOctreeNode& c = this->Child(std::countr_zero(m));
+      c.RayCollectBelow(ray, maxDistance, ChildLooseness(c, loose), result);
     }
   }
 }
 
 template <typename T>
-void BoundsOctreeNode<T>::FrustumCollectBelow(const ViewVolume& volume,
+void BoundsOctreeNode<T>::FrustumCollectBelow(const ViewVolume& volume, float loose,
                                               std::vector<T>& result) const {
   for (const OctreeObject e : objects_.View()) {
     if (volume.Overlaps(e.Bounds)) result.push_back(e.Obj);
   }
   if (!children_) return;
   unsigned mask = 0;
-  if (children_->regular) {
-    mask = volume.OverlapsChildren(center_, baseLength_ * 0.25f, ChildHalfAdj());
+  if (this->Regular()) {
+    mask = volume.OverlapsChildren(center_, baseLength_ * 0.25f, ChildHalfAdj(loose));
   } else {
     for (int i = 0; i < 8; ++i) mask |= volume.Overlaps(this->Child(i).GetBounds()) ? 1u << i : 0u;
   }
   for (unsigned m = PrefetchChildren(mask); m; m &= m - 1) {
-    this->Child(std::countr_zero(m)).FrustumCollectBelow(volume, result);
+    const BoundsOctreeNode& c = this->Child(std::countr_zero(m));
+    c.FrustumCollectBelow(volume, ChildLooseness(c, loose), result);
   }
 }
 

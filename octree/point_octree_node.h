@@ -100,7 +100,7 @@ class PointOctreeNode : public detail::NodeBase<PointOctreeNode<T>, T, detail::P
     return c.center_ == ChildCenter(i) && c.sideLength_ == sideLength_ * 0.5f;
   }
   PointOctreeNode MakeChild(int i) const {
-    return PointOctreeNode(this->ctx_, sideLength_ * 0.5f, ChildCenter(i));
+    return PointOctreeNode(this->Shared(), sideLength_ * 0.5f, ChildCenter(i));
   }
   // A point inside a node lies inside the child it selects.
   bool EntryFitsChild(const OctreeObject&, int) const { return true; }
@@ -115,7 +115,7 @@ class PointOctreeNode : public detail::NodeBase<PointOctreeNode<T>, T, detail::P
   Vector3 ChildCenter(int i) const { return center_ + ChildOffset(i, sideLength_ * 0.25f); }
 
   Bounds ChildCube(int i) const {
-    if (!children_->regular) return this->Child(i).GetBounds();
+    if (!this->Regular()) return this->Child(i).GetBounds();
     const float s = sideLength_ * 0.5f;
     return Bounds(ChildCenter(i), {s, s, s});
   }

@@ -27,7 +27,7 @@ void PointOctreeNode<T>::NearbyBelow(const Vector3& position, float sqrMax,
                                      std::vector<T>& result) const {
   NearbyOwn(position, sqrMax, result);
   if (!children_) return;
-  if (!children_->regular) {
+  if (!this->Regular()) {
     for (const PointOctreeNode& c : children_->nodes) c.NearbyIfReached(position, sqrMax, result);
     return;
   }

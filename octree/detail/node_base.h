@@ -57,9 +57,12 @@ constexpr Vector3 KeyPoint(const PointEntry<T>& e) {
 //   void HalveToward(int i)                          become child i's cube in place
 //   void DrawOwnBox() const, void DrawEntry(const Object&) const
 //
-// Layout is the entry lists' layout (entry_list.h). The node's fields: the shared context
-// (settings and pool), the child block and the entry list, 24 bytes before the node type's
-// own centre and edge.
+// Layout is the entry lists' layout (entry_list.h). The node's fields: one link word and
+// the entry list, 16 bytes before the node type's own centre and edge. The link of a leaf
+// is the tree's shared context (settings and pools); that of a node with children is its
+// child block, which starts with the same context pointer, so the context is one load
+// away either way. Bit 0 marks a child block, bit 1 a block whose children all sit where
+// a split puts them, bit 2 one whose children all share the node's context.
 template <typename Node, typename T, typename Layout>
 class NodeBase {
  public:
@@ -67,12 +70,12 @@ class NodeBase {
 
   static constexpr int NUM_OBJECTS_ALLOWED = 8;
 
-  bool HasChildren() const { return children_ != nullptr; }
+  bool HasChildren() const { return (children_.bits & kHasChildren) != 0; }
   // Only while HasChildren().
   const Node& Child(int i) const { return children_->nodes[static_cast<std::size_t>(i)]; }
   typename Layout::View Objects() const { return objects_.View(); }
   // The smallest edge a split may make.
-  float MinSize() const { return ctx_->minSize; }
+  float MinSize() const { return Shared()->minSize; }
 
   bool Remove(const T& obj) {
     bool removed = EraseFirst(obj);
@@ -95,7 +98,7 @@ class NodeBase {
       return;
     }
     DropChildren();
-    children_ = MakeChildren([&](std::size_t i) { return std::move(childOctrees[i]); });
+    MakeChildren([&](std::size_t i) { return std::move(childOctrees[i]); });
   }
 
   bool HasAnyObjects() const {
@@ -167,19 +170,19 @@ class NodeBase {
   using Context = TreeContext<Layout::kAlign>;
 
   // A node of a tree, sharing the tree's context.
-  explicit NodeBase(Context* shared) : ctx_(shared) { ++ctx_->refs; }
+  explicit NodeBase(Context* shared) : children_{reinterpret_cast<std::uintptr_t>(shared)} {
+    ++shared->refs;
+  }
   // A node on its own, with a context of its own.
-  NodeBase(float looseness, float minSize) : ctx_(new Context(looseness, minSize)) { ++ctx_->refs; }
-  // Copies are refused, so the node types are move-only as well.
+  NodeBase(float looseness, float minSize) : NodeBase(new Context(looseness, minSize)) {}
+  // Copies are refused, so the node types are move-only as well. A node moved from holds
+  // nothing, not even a context.
   NodeBase(NodeBase&& o) noexcept
-      : ctx_(std::exchange(o.ctx_, nullptr)),
-        children_(std::exchange(o.children_, nullptr)),
-        objects_(std::move(o.objects_)) {}
+      : children_{std::exchange(o.children_.bits, 0)}, objects_(std::move(o.objects_)) {}
   NodeBase& operator=(NodeBase&& o) noexcept {
     if (this != &o) {
       Release();
-      ctx_ = std::exchange(o.ctx_, nullptr);
-      children_ = std::exchange(o.children_, nullptr);
+      children_.bits = std::exchange(o.children_.bits, 0);
       objects_ = std::move(o.objects_);
     }
     return *this;
@@ -188,33 +191,56 @@ class NodeBase {
   NodeBase& operator=(const NodeBase&) = delete;
   ~NodeBase() { Release(); }
 
-  // The eight children in one block. When they sit exactly where a split puts them
-  // (always, except after growth far out where float centres round), their boxes follow
-  // from the parent's own values and searches cull them without touching their memory.
+  // The eight children in one block, after the context of the node that owns it (a child
+  // built on its own keeps a context of its own). When they sit exactly where a split puts
+  // them (always, except after growth far out where float centres round), their boxes
+  // follow from the parent's own values and searches cull them without touching their
+  // memory: Regular().
   struct Children {
+    Context* ctx;
     std::array<Node, 8> nodes;
-    bool regular;
   };
 
-  Pool<Layout::kAlign>& Memory() { return ctx_->entries; }
-  Context* Shared() const { return ctx_; }
+  // The link word: tests true and reaches the block while the node has children.
+  struct Link {
+    std::uintptr_t bits = 0;
+    explicit operator bool() const { return (bits & kHasChildren) != 0; }
+    Children* operator->() const { return get(); }
+    Children* get() const { return reinterpret_cast<Children*>(bits & ~kLinkTags); }
+  };
+
+  Pool<Layout::kAlign>& Memory() { return Shared()->entries; }
+  // Both a context and a child block begin with the context's address. Null only for a
+  // node moved from.
+  Context* Shared() const {
+    const std::uintptr_t at = children_.bits & ~kLinkTags;
+    return at ? *reinterpret_cast<Context* const*>(at) : nullptr;
+  }
+  // Only while HasChildren().
+  bool Regular() const { return (children_.bits & kRegular) != 0; }
+  // Only while HasChildren(): every child shares this node's context.
+  bool SameContext() const { return (children_.bits & kSameContext) != 0; }
 
   Node& Self() { return static_cast<Node&>(*this); }
   const Node& Self() const { return static_cast<const Node&>(*this); }
 
+  // Gives a leaf the eight children make(0) to make(7).
   template <typename Make>
-  Children* MakeChildren(Make make) {
-    void* memory = ctx_->blocks.Allocate(ChildrenBytes());
+  void MakeChildren(Make make) {
+    Context* ctx = Shared();
+    void* memory = ctx->blocks.Allocate(ChildrenBytes());
     auto block = [&]<std::size_t... I>(std::index_sequence<I...>) {
-      return ::new (memory) Children{{make(I)...}, true};
+      return ::new (memory) Children{ctx, {make(I)...}};
     }
     (std::make_index_sequence<8>{});
+    std::uintptr_t link =
+        reinterpret_cast<std::uintptr_t>(block) | kHasChildren | kRegular | kSameContext;
     for (int i = 0; i < 8; ++i) {
-      if (!Self().IsRegularChild(i, block->nodes[static_cast<std::size_t>(i)])) {
-        block->regular = false;
-      }
+      const Node& c = block->nodes[static_cast<std::size_t>(i)];
+      if (!Self().IsRegularChild(i, c)) link &= ~kRegular;
+      if (c.Shared() != ctx) link &= ~kSameContext;
     }
-    return block;
+    children_.bits = link;
   }
 
   // A leaf keeps a new entry itself while under the limit, or when too small to split.
@@ -225,7 +251,7 @@ class NodeBase {
 
   // Gives a full leaf its eight children; false, with an error, when none came of it.
   bool SplitLeaf() {
-    children_ = MakeChildren([&](std::size_t i) { return Self().MakeChild(static_cast<int>(i)); });
+    MakeChildren([&](std::size_t i) { return Self().MakeChild(static_cast<int>(i)); });
     if (children_) return true;
     LogChildCreationFailed();
     return false;
@@ -283,7 +309,7 @@ class NodeBase {
   // pre-order, so a search also reads them in about the order it meets them; with trim,
   // each into a block of exactly its entries.
   void RelocateEntries(Context* ctx, Pool<Layout::kAlign>& fresh, bool trim) {
-    if (ctx_ == ctx) objects_.Relocate(ctx->entries, fresh, trim);
+    if (Shared() == ctx) objects_.Relocate(ctx->entries, fresh, trim);
     if (children_) {
       for (const Node& c : children_->nodes) PrefetchNode(c);
       for (Node& c : children_->nodes) c.RelocateEntries(ctx, fresh, trim);
@@ -292,19 +318,26 @@ class NodeBase {
 
   void DropChildren() {
     if (!children_) return;
-    std::destroy_at(children_);
-    ctx_->blocks.Free(children_, ChildrenBytes());
-    children_ = nullptr;
+    Children* block = children_.get();
+    Context* ctx = block->ctx;
+    std::destroy_at(block);
+    ctx->blocks.Free(block, ChildrenBytes());
+    children_.bits = reinterpret_cast<std::uintptr_t>(ctx);
   }
 
   // Starts loading what a chosen child will read, so that the children's misses overlap.
   static void PrefetchNode(const Node& c) {
     if (!c.objects_.empty()) Prefetch(c.objects_.data());
-    if (c.children_) Prefetch(c.children_);
+    if (c.children_) Prefetch(c.children_.get());
   }
 
-  Context* ctx_;
-  Children* children_ = nullptr;
+  static constexpr std::uintptr_t kHasChildren = 1;
+  static constexpr std::uintptr_t kRegular = 2;
+  static constexpr std::uintptr_t kSameContext = 4;
+  static constexpr std::uintptr_t kLinkTags = 7;
+  static_assert(alignof(Context) >= 8 && Layout::kAlign >= 8);
+
+  Link children_;
   EntryList<Layout> objects_;
 
  private:
@@ -313,11 +346,12 @@ class NodeBase {
   }
 
   void Release() {
-    if (!ctx_) return;
+    if (!children_.bits) return;
     DropChildren();
-    objects_.Clear(Memory());
-    if (--ctx_->refs == 0) delete ctx_;
-    ctx_ = nullptr;
+    Context* ctx = Shared();
+    objects_.Clear(ctx->entries);
+    if (--ctx->refs == 0) delete ctx;
+    children_.bits = 0;
   }
 };
 

@@ -121,11 +121,17 @@ class Pool {
 // edge a split may make, and the pools: one for the entry lists, one for the child blocks
 // (all of one size, so their free list always serves the next). Counted: it lives while a node
 // refers to it, so a node built on its own works the same as one of a tree.
+// Aligned to 8 so that a node's link keeps three tag bits on 32-bit targets too.
 template <std::size_t kAlign>
-struct TreeContext {
+struct alignas(8) TreeContext {
   TreeContext(float loosenessVal, float minSizeVal)
       : looseness(loosenessVal), minSize(minSizeVal) {}
+  TreeContext(const TreeContext&) = delete;
+  TreeContext& operator=(const TreeContext&) = delete;
 
+  // First, as in a child block: a node's link leads to either, and the context is read
+  // from the first word of what it leads to.
+  TreeContext* self = this;
   float looseness;
   float minSize;
   std::uint32_t refs = 0;

@@ -28,12 +28,12 @@ struct SplitNode : ::testing::Test {
   }
 };
 
-// Node size drives the memory an entry costs: on 64-bit targets a node is its shared
-// context, child block and entry list (three pointers), its centre and its edge; a point
-// node's list also keeps its count.
+// Node size drives the memory an entry costs: on 64-bit targets a node is one link (its
+// context or its child block) and its entry list (two pointers), its centre and its edge; a
+// point node's list also keeps its count.
 #if defined(__LP64__) && (defined(__GNUC__) || defined(__clang__))
-static_assert(sizeof(Node) == 40);
-static_assert(sizeof(PointOctreeNode<int>) == 48);
+static_assert(sizeof(Node) == 32);
+static_assert(sizeof(PointOctreeNode<int>) == 40);
 #endif
 
 TEST(BoundsOctreeNodeLayout, LooseBoxAndChildBoxes) {

@@ -8,6 +8,7 @@
 
 #include "octree/bounds_octree_node.h"
 #include "octree/point_octree_node.h"
+#include "node_test_support.h"
 #include "test_support.h"
 
 namespace hd::octree {
@@ -68,6 +69,36 @@ TEST(IrregularChildren, BoundsSearchesUseEachChildsOwnBox) {
       expected.push_back(i);
   }
   EXPECT_EQ(Sorted(got), expected);
+}
+
+// Children built on their own may be looser than their parent: each node's box, and its
+// own children's, follow its own looseness. The entry lies outside the children's boxes as
+// the parent's looseness would draw them, so a search that used it would miss.
+TEST(IrregularChildren, BoundsSearchesUseEachChildsOwnLooseness) {
+  using Node = BoundsOctreeNode<int>;
+  Node n(16, 1, 1.0f, {0, 0, 0});
+  std::vector<Node> children;
+  for (int i = 0; i < 8; ++i) children.emplace_back(8, 1, 2.0f, n.ChildBounds(i).Center());
+  children[3].SetChildren(testing::EmptyChildren(children[3]));
+  n.SetChildren(std::move(children));
+  const Bounds stored = Cube({1, 1, 1}, 3);
+  ASSERT_TRUE(n.Add(7, stored));
+  ASSERT_EQ(testing::Ids(n.Child(3).Child(4)), std::vector<int>{7}) << "kept two levels down";
+
+  const Bounds q = Cube({-0.4f, -0.4f, -0.4f}, 0.1f);
+  ASSERT_TRUE(stored.Intersects(q));
+  EXPECT_TRUE(n.IsColliding(q));
+  std::vector<int> got;
+  n.GetColliding(q, got);
+  EXPECT_EQ(got, std::vector<int>{7});
+  const Ray ray({-0.4f, -0.4f, -10}, {0, 0, 1});
+  EXPECT_TRUE(n.IsColliding(ray, 20));
+  got.clear();
+  n.GetColliding(ray, got, 20);
+  EXPECT_EQ(got, std::vector<int>{7});
+  got.clear();
+  n.GetWithinFrustum(testing::BoxPlanes(q.Min(), q.Max()), got);
+  EXPECT_EQ(got, std::vector<int>{7});
 }
 
 TEST(IrregularChildren, PointSearchesUseEachChildsOwnCube) {
