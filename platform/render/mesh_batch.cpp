@@ -31,6 +31,8 @@ void MeshBatches::Add(const BatchKey& key, const glm::mat4& model, const glm::ma
   BatchInstance inst;
   std::memcpy(inst.model, &model[0][0], sizeof inst.model);
   std::memcpy(inst.normal, &normal[0][0], sizeof inst.normal);
+  std::memcpy(inst.color, &key.color[0], sizeof inst.color);
+  inst.gloss = key.gloss;
   groups_[key].push_back(inst);
 }
 
@@ -49,28 +51,48 @@ float RadiusOf(const BatchInstance& b) {
 }  // namespace
 
 const std::vector<const MeshBatches::Group*>& MeshBatches::DrawOrder(const glm::vec3& eye) {
-  std::vector<std::pair<float, const Group*>> keyed;
+  keyed_.clear();
   for (auto& group : groups_) {
     auto& list = group.second;
     if (list.empty()) continue;
-    std::vector<std::pair<float, BatchInstance>> by_distance;
-    by_distance.reserve(list.size());
+    // Sorted through (distance, index) pairs kept across frames: the rows are large.
+    by_distance_.clear();
     float size = 0.0f;  // the largest angular size of a copy, as radius over distance
-    for (const BatchInstance& b : list) {
-      const float d = glm::distance(CentreOf(b), eye);
-      by_distance.emplace_back(d, b);
-      size = std::max(size, RadiusOf(b) / std::max(d, 1e-3f));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const float d = glm::distance(CentreOf(list[i]), eye);
+      by_distance_.emplace_back(d, i);
+      size = std::max(size, RadiusOf(list[i]) / std::max(d, 1e-3f));
     }
-    std::stable_sort(by_distance.begin(), by_distance.end(),
+    std::stable_sort(by_distance_.begin(), by_distance_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < list.size(); ++i) list[i] = by_distance[i].second;
-    keyed.emplace_back(size, &group);
+    sorted_.clear();
+    for (const auto& [d, i] : by_distance_) sorted_.push_back(list[i]);
+    list.swap(sorted_);
+    keyed_.emplace_back(size, &group);
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
+  std::stable_sort(keyed_.begin(), keyed_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   order_.clear();
-  for (const auto& [size, group] : keyed) order_.push_back(group);
+  for (const auto& [size, group] : keyed_) order_.push_back(group);
   return order_;
+}
+
+std::span<const MeshBatches::Draw> MeshBatches::Draws(const glm::vec3& eye) {
+  const auto shared = [](const BatchKey& a, const BatchKey& b) {
+    return a.mesh == b.mesh && a.mode == b.mode && a.front_cw == b.front_cw;
+  };
+  std::size_t n = 0;
+  for (const Group* group : DrawOrder(eye)) {
+    if (n == 0 || !shared(*draws_[n - 1].key, group->first)) {
+      if (n == draws_.size()) draws_.emplace_back();
+      draws_[n].key = &group->first;
+      draws_[n].rows.clear();
+      ++n;
+    }
+    auto& rows = draws_[n - 1].rows;
+    rows.insert(rows.end(), group->second.begin(), group->second.end());
+  }
+  return {draws_.data(), n};
 }
 
 std::size_t MeshBatches::instanceCount() const {

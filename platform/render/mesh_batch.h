@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
+#include <span>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/core/bounds.h"
@@ -26,11 +28,14 @@ struct BatchKey {
   }
 };
 
-// Per-instance data as the vertex shader reads it: the model matrix's four columns, then the
-// normal matrix's three.
+// Per-instance data as the vertex shader reads it: the model matrix's four columns, the
+// normal matrix's three, then the group's colour and gloss, so that groups of one mesh,
+// shading and winding can go to the GPU in one draw.
 struct BatchInstance {
   float model[16];
   float normal[9];
+  float color[4];
+  float gloss;
 };
 
 // Whether some of the box lies on the inner side of all six view planes (normal inward,
@@ -53,9 +58,25 @@ class MeshBatches {
   // are shaded, instead of being shaded and painted over.
   const std::vector<const Group*>& DrawOrder(const glm::vec3& eye);
 
+  // One instanced draw: the copies of neighbours in the draw order that differ only in
+  // colour or gloss (which each copy carries), in that order. A draw costs the driver more
+  // than its copies do; only neighbours merge, so every copy is drawn in the order above and
+  // ties in depth resolve the same way.
+  struct Draw {
+    const BatchKey* key = nullptr;  // the first group's: mesh, mode and winding hold for all
+    std::vector<BatchInstance> rows;
+  };
+  // DrawOrder's groups as draws; valid until the next call.
+  std::span<const Draw> Draws(const glm::vec3& eye);
+
  private:
   std::map<BatchKey, std::vector<BatchInstance>> groups_;
   std::vector<const Group*> order_;
+  // Scratch for DrawOrder, kept so that a frame allocates nothing once the groups have grown.
+  std::vector<std::pair<float, const Group*>> keyed_;
+  std::vector<std::pair<float, std::size_t>> by_distance_;
+  std::vector<BatchInstance> sorted_;
+  std::vector<Draw> draws_;  // kept across frames with their rows' capacity
 };
 
 }  // namespace hd

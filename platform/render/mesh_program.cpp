@@ -106,19 +106,18 @@ void MeshProgram::DrawBatches(const SceneMeshes& meshes, MeshBatches& batches,
                               const glm::vec3& eye) {
   glCullFace(GL_BACK);
   glBindBuffer(GL_ARRAY_BUFFER, meshes.instanceBuffer());
-  for (const MeshBatches::Group* group : batches.DrawOrder(eye)) {
-    const auto& [key, list] = *group;
+  for (const MeshBatches::Draw& draw : batches.Draws(eye)) {
+    const BatchKey& key = *draw.key;
     glFrontFace(key.front_cw ? GL_CW : GL_CCW);
-    const Program& p = Use(key.mode, true);
-    glUniform4fv(p.u_color, 1, &key.color[0]);
-    glUniform1f(p.u_gloss, key.gloss);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(BatchInstance)),
-                 list.data(), GL_STREAM_DRAW);
+    Use(key.mode, true);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(draw.rows.size() * sizeof(BatchInstance)),
+                 draw.rows.data(), GL_STREAM_DRAW);
     const SceneMeshes::Mesh& mesh = meshes[key.mesh];
     glBindVertexArray(mesh.instanced_vao);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(list.size()));
-    CountDraw(static_cast<std::int64_t>(mesh.count / 3) * static_cast<std::int64_t>(list.size()));
+                            static_cast<GLsizei>(draw.rows.size()));
+    CountDraw(static_cast<std::int64_t>(mesh.count / 3) *
+              static_cast<std::int64_t>(draw.rows.size()));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -37,6 +38,13 @@ struct Renderer::Impl {
   DrawStats stats;
   bool debug_on = false;
   bool ready = false;
+  // The interface's last quads that stayed the same from frame to frame, for the last few
+  // frames (a ring), and how many of them the layer holds while it is fresh. Filling the
+  // layer costs a pass of its own and a wait for it, repaid only by the frames that then
+  // blend it: quads that pause for a frame between changes would never repay it.
+  std::array<std::size_t, kSteadyInterfaceFrames> same_tails{};
+  std::size_t next_tail = 0;
+  std::size_t held = 0;
   ~Impl() {
     if (ready) {
       lines.Release();
@@ -59,14 +67,21 @@ struct Renderer::Impl {
     return s;
   }
 
-  // Draws what the interface pass laid out into the layer. False when there is no layer.
-  bool FillLayer(glm::ivec2 size) {
-    if (!layer.Bind(size)) return false;
-    ui.Submit(size);
-    layer.Filled(ui.Cover(size));
-    return true;
+  // Draws the last `tail` quads the interface pass laid out into the layer.
+  void FillLayer(glm::ivec2 size, std::size_t tail) {
+    if (!layer.Bind(size)) return;
+    const std::size_t first = ui.quads() - tail;
+    ui.Submit(size, first);
+    layer.Filled(ui.Cover(size, first));
+    held = tail;
   }
 };
+
+namespace {
+// A steady tail shorter than this, behind quads that keep changing, is drawn straight: the
+// layer's extra pass would cost more than a glyph or two.
+constexpr std::size_t kFewestLayeredQuads = 8;
+}  // namespace
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
@@ -93,36 +108,42 @@ void Renderer::Render(Engine& engine, glm::ivec2 size, float dt) {
       glm::max(glm::ivec2(glm::round(glm::vec2(size) * m.scale)), glm::ivec2(1));
   GLint out = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &out);
-  const bool changed = m.ui.LayChanged(engine, size);
-  if (changed) m.layer.Forget();
+  // The interface's quads are drawn in order, each over the ones before. Those at the end
+  // that have held still for a few frames go into the layer once and are blended from there;
+  // the ones before them, which keep changing (a moving bar), are drawn straight first.
+  const std::size_t same_tail = m.ui.LaySameTail(engine, size);
+  const std::size_t quads = m.ui.quads();
+  if (same_tail < m.held) m.layer.Forget();
+  m.same_tails[m.next_tail] = same_tail;
+  m.next_tail = (m.next_tail + 1) % m.same_tails.size();
+  const std::size_t steady_tail = *std::min_element(m.same_tails.begin(), m.same_tails.end());
   bool scaled = false;
   if (scene_size != size && size.x > 0 && size.y > 0) {
     // Drawn below the window's resolution into a target of its own, as smooth at the edges
-    // as the window itself; the interface layer and the scene reach the window in one pass.
+    // as the window itself, then stretched over the window.
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
-    scaled = (m.layer.fresh(size) || m.FillLayer(size)) && m.scaled.Bind(scene_size, samples);
+    scaled = m.scaled.Bind(scene_size, samples);
     if (!scaled) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
   }
   if (!scaled) m.scale = 1.0f;
   m.scene.Draw(m.list, scaled ? scene_size : size, dt);
-  if (scaled) m.scaled.Present(static_cast<GLuint>(out), size, m.layer.texture());
+  if (scaled) m.scaled.Present(static_cast<GLuint>(out), size);
   if (m.debug_on) {
     CollectDebugDraw(engine, m.debug);
     m.lines.Draw(engine, m.debug, size);
   }
-  if (!scaled) {
-    // An interface that changes from frame to frame is drawn straight over the scene; one
-    // that holds still goes into the layer once and is then blended from there.
-    if (!changed && !m.layer.fresh(size)) {
-      m.FillLayer(size);
-      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
-    }
-    if (m.layer.fresh(size)) {
-      m.layer.Overlay();
-    } else {
-      m.ui.Submit(size);
-    }
+  // The interface at the window's resolution, whatever the scene's.
+  const std::size_t held = m.layer.fresh(size) ? m.held : 0;
+  if (steady_tail > held && (steady_tail == quads || steady_tail >= kFewestLayeredQuads)) {
+    m.FillLayer(size, steady_tail);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(out));
+  }
+  if (m.layer.fresh(size)) {
+    m.ui.Submit(size, 0, quads - m.held);
+    m.layer.Overlay();
+  } else {
+    m.ui.Submit(size);
   }
   m.stats = CurrentDrawStats();
 }

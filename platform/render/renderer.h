@@ -23,6 +23,10 @@ inline std::filesystem::path InterfaceFontIn(const std::filesystem::path& assets
 
 class Renderer {
  public:
+  // An interface whose layout held still this many frames in a row goes into a layer of its
+  // own and is blended from there until it changes; one that changes is drawn afresh.
+  static constexpr int kSteadyInterfaceFrames = 3;
+
   Renderer();
   ~Renderer();
   Renderer(const Renderer&) = delete;

@@ -17,17 +17,15 @@ void main() {
 }
 )";
 
-// The scene filtered up; the interface pixel for pixel, premultiplied.
+// The scene filtered up. A single texture read and nothing else: the cheapest pass a
+// software rasteriser can run over every pixel of the window.
 const char* const kStretchFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 uniform sampler2D uScene;
-uniform sampler2D uLayer;
 out vec4 fragColor;
 void main() {
-  vec3 scene = texture(uScene, vUv).rgb;
-  vec4 ui = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0);
-  fragColor = vec4(ui.rgb + scene * (1.0 - ui.a), 1.0);
+  fragColor = vec4(texture(uScene, vUv).rgb, 1.0);
 }
 )";
 
@@ -37,7 +35,6 @@ bool ScaledScene::Init(std::string* error) {
   program_ = gl::BuildProgram(kStretchVertex, kStretchFragment, "scaled scene", error);
   if (!program_) return false;
   u_scene_ = glGetUniformLocation(program_, "uScene");
-  u_layer_ = glGetUniformLocation(program_, "uLayer");
   glGenVertexArrays(1, &vao_);
   return true;
 }
@@ -103,7 +100,7 @@ bool ScaledScene::Bind(glm::ivec2 size, int samples) {
   return true;
 }
 
-void ScaledScene::Present(GLuint framebuffer, glm::ivec2 out, GLuint layer) {
+void ScaledScene::Present(GLuint framebuffer, glm::ivec2 out) {
   if (samples_ > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
@@ -120,15 +117,11 @@ void ScaledScene::Present(GLuint framebuffer, glm::ivec2 out, GLuint layer) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glUniform1i(u_scene_, 0);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, layer);
-  glUniform1i(u_layer_, 1);
   glBindVertexArray(vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   CountDraw(1);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace hd

@@ -43,7 +43,7 @@ void SceneMeshes::Upload() {
     PointAtVertices();
     m.count = static_cast<GLsizei>(data.indices.size());
   }
-  // A second vertex array per mesh that also reads the per-instance matrices.
+  // A second vertex array per mesh that also reads the per-instance matrices and colours.
   glGenBuffers(1, &instance_vbo_);
   for (std::size_t i = 0; i < meshes_.size(); ++i) {
     Mesh& m = meshes_[i];
@@ -68,6 +68,14 @@ void SceneMeshes::Upload() {
           reinterpret_cast<const void*>(offsetof(BatchInstance, normal) + col * 3 * sizeof(float)));
       glVertexAttribDivisor(6 + col, 1);
     }
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(BatchInstance, color)));
+    glVertexAttribDivisor(9, 1);
+    glEnableVertexAttribArray(10);
+    glVertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(BatchInstance, gloss)));
+    glVertexAttribDivisor(10, 1);
   }
 }
 

@@ -8,9 +8,14 @@ const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 #if INSTANCED
-// Per instance: the model matrix, then the normal matrix.
+// Per instance: the model matrix, the normal matrix, the colour and the gloss; the last two
+// pass to the fragment unchanged.
 layout(location = 2) in mat4 aModel;
 layout(location = 6) in mat3 aNormalMat;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in float aGloss;
+flat out vec4 vColor;
+flat out float vGloss;
 #else
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
@@ -23,6 +28,8 @@ void main() {
 #if INSTANCED
   mat4 model = aModel;
   mat3 normalMat = aNormalMat;
+  vColor = aColor;
+  vGloss = aGloss;
 #else
   mat4 model = uModel;
   mat3 normalMat = uNormalMat;
@@ -46,19 +53,29 @@ const char* const kMeshFragment = R"(
 precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
+// The colour and gloss: each copy's own when instanced, else the draw's.
+#if INSTANCED
+flat in vec4 vColor;
+flat in float vGloss;
+#define COLOR vColor
+#define GLOSS vGloss
+#else
 uniform vec4 uColor;
+uniform float uGloss;
+#define COLOR uColor
+#define GLOSS uGloss
+#endif
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform vec4 uFogColor;
 uniform vec3 uFogRange;  // start, end, on
-uniform float uGloss;
 out vec4 fragColor;
 void main() {
   vec3 toEye = uCamPos - vWorld;
   float d = length(toEye);
-  vec3 col = uColor.rgb;
+  vec3 col = COLOR.rgb;
 #if MODE != 2
   vec3 v = toEye / max(d, 1e-6);
   vec3 n;
@@ -77,21 +94,21 @@ void main() {
   vec3 l = -uLightDir;
   float ndl = max(dot(n, l), 0.0);
   vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
-  col = uColor.rgb * (sky + uLightColor * ndl);
-  if (uGloss > 0.0) {
+  col = COLOR.rgb * (sky + uLightColor * ndl);
+  if (GLOSS > 0.0) {
     // The highlight's power of 24 and the rim's cube by products: a software rasteriser
     // pays a logarithm and an exponential for each pow().
     float s = max(dot(n, normalize(l + v)), 0.0);
     float s8 = s * s;
     s8 *= s8;
     s8 *= s8;
-    col += uLightColor * uGloss * (s8 * s8 * s8) * 0.6;
+    col += uLightColor * GLOSS * (s8 * s8 * s8) * 0.6;
   }
   float rim = 1.0 - max(nv, 0.0);
-  col += uColor.rgb * 0.12 * (rim * rim * rim);
+  col += COLOR.rgb * 0.12 * (rim * rim * rim);
 #endif
   float f = uFogRange.z * clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
-  fragColor = vec4(mix(col, uFogColor.rgb, f), uColor.a);
+  fragColor = vec4(mix(col, uFogColor.rgb, f), COLOR.a);
 }
 )";
 

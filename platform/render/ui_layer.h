@@ -2,7 +2,7 @@
 // Internal to the renderer: the interface drawn into a full-resolution layer of its own, kept
 // while it does not change, and put over the scene from there: a steady interface then costs
 // one blend over the parts of the window it covers instead of all its shapes and glyphs
-// again. Below full render scale the scaled scene's pass reads the layer itself.
+// again, at any render scale.
 #include "platform/render/gl.h"
 
 #include <glm/glm.hpp>
@@ -25,8 +25,6 @@ class UiLayer {
   void Filled(const std::vector<glm::ivec4>& cover);
   // Whether the layer holds the interface at `size`.
   bool fresh(glm::ivec2 size) const { return fresh_ && size == size_; }
-  // The layer as drawn into, for a pass that reads it right away.
-  GLuint texture() const { return texture_; }
   // Blends the layer (premultiplied) over the bound framebuffer inside the cover.
   void Overlay();
 

@@ -215,25 +215,31 @@ void UiPass::Label(const Text& text, glm::vec4 rect, float scale) {
   }
 }
 
-bool UiPass::LayChanged(const Engine& engine, glm::ivec2 size) {
+std::size_t UiPass::LaySameTail(const Engine& engine, glm::ivec2 size) {
   Lay(engine, size);
-  // An empty vector's data() may be null, which memcmp must not see.
-  const bool same = size == laid_size_ && vertices_.size() == laid_.size() &&
-                    (vertices_.empty() || std::memcmp(vertices_.data(), laid_.data(),
-                                                      vertices_.size() * sizeof(Vertex)) == 0);
-  if (same) return false;
+  std::size_t same = 0;
+  if (size == laid_size_ && !vertices_.empty() && !laid_.empty()) {
+    const std::size_t n = std::min(quads(), laid_.size() / kQuad);
+    const Vertex* now = vertices_.data() + vertices_.size();
+    const Vertex* before = laid_.data() + laid_.size();
+    while (same < n && std::memcmp(now - (same + 1) * kQuad, before - (same + 1) * kQuad,
+                                   kQuad * sizeof(Vertex)) == 0)
+      ++same;
+  }
+  if (same == quads() && vertices_.size() == laid_.size()) return same;
   laid_ = vertices_;
   laid_size_ = size;
-  return true;
+  return same;
 }
 
-std::vector<glm::ivec4> UiPass::Cover(glm::ivec2 size) const {
-  // Cells of this size: the rectangles then stay few, and cover little beyond the quads.
-  constexpr int kCell = 16;
-  constexpr std::size_t kQuad = 6;
+std::vector<glm::ivec4> UiPass::Cover(glm::ivec2 size, std::size_t first) const {
+  // Cells of this size: the rectangles stay a few dozen, and every pixel of them is blended
+  // on every frame, so they should reach little beyond the quads (16-pixel cells covered a
+  // fifth more of the menu).
+  constexpr int kCell = 4;
   std::vector<glm::vec4> boxes;
   boxes.reserve(vertices_.size() / kQuad);
-  for (std::size_t q = 0; q + kQuad <= vertices_.size(); q += kQuad) {
+  for (std::size_t q = first * kQuad; q + kQuad <= vertices_.size(); q += kQuad) {
     glm::vec2 lo = vertices_[q].pos, hi = lo;
     for (std::size_t i = q + 1; i < q + kQuad; ++i) {
       lo = glm::min(lo, vertices_[i].pos);
@@ -295,8 +301,10 @@ void UiPass::Lay(const Engine& engine, glm::ivec2 size) {
   }
 }
 
-void UiPass::Submit(glm::ivec2 size) {
-  if (vertices_.empty()) return;
+void UiPass::Submit(glm::ivec2 size, std::size_t first, std::size_t end) {
+  const std::size_t from = std::min(first, quads()) * kQuad;
+  const std::size_t to = std::min(end, quads()) * kQuad;
+  if (from >= to) return;
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -306,21 +314,20 @@ void UiPass::Submit(glm::ivec2 size) {
   glBindTexture(GL_TEXTURE_2D, font_.texture());
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-               vertices_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((to - from) * sizeof(Vertex)),
+               vertices_.data() + from, GL_STREAM_DRAW);
   // Runs of quads of one kind, in the order they were laid out.
-  constexpr std::size_t kQuad = 6;
-  for (std::size_t first = 0; first < vertices_.size();) {
-    const float mode = vertices_[first].params.y;
-    std::size_t end = first + kQuad;
-    while (end < vertices_.size() && vertices_[end].params.y == mode) end += kQuad;
+  for (std::size_t run = from; run < to;) {
+    const float mode = vertices_[run].params.y;
+    std::size_t run_end = run + kQuad;
+    while (run_end < to && vertices_[run_end].params.y == mode) run_end += kQuad;
     const Program& p = programs_[std::clamp(static_cast<int>(mode), 0, kModes - 1)];
     glUseProgram(p.id);
     glUniform2f(p.u_screen, static_cast<float>(size.x), static_cast<float>(size.y));
     glUniform1i(p.u_font, 0);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
-    CountDraw(static_cast<std::int64_t>((end - first) / 3));
-    first = end;
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run - from), static_cast<GLsizei>(run_end - run));
+    CountDraw(static_cast<std::int64_t>((run_end - run) / 3));
+    run = run_end;
   }
   glBindVertexArray(0);
   glDisable(GL_BLEND);

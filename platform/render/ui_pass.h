@@ -18,17 +18,23 @@ class UiPass {
  public:
   bool Init(const std::string& font_path, std::string* error);
   void Release();
-  // Lays the interface out and says whether it differs from the one laid out before (nothing
-  // drawn); Submit then draws it.
-  bool LayChanged(const Engine& engine, glm::ivec2 size);
-  // Draws what was laid out last, blended over the bound framebuffer: into a layer cleared
-  // to transparent black it leaves the colour premultiplied by the coverage.
-  void Submit(glm::ivec2 size);
-  // Rectangles (x, y, w, h from the top left) outside which what was laid out last leaves
-  // every pixel as it was.
-  std::vector<glm::ivec4> Cover(glm::ivec2 size) const;
+  static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+
+  // Lays the interface out (nothing drawn) and says how many of its last quads are the same
+  // as the last quads laid out before: quads() when nothing changed, 0 after a resize.
+  std::size_t LaySameTail(const Engine& engine, glm::ivec2 size);
+  // Quads laid out last, in drawing order.
+  std::size_t quads() const { return vertices_.size() / kQuad; }
+  // Draws quads [first, end) of what was laid out last, blended over the bound framebuffer:
+  // into a layer cleared to transparent black it leaves the colour premultiplied by the
+  // coverage.
+  void Submit(glm::ivec2 size, std::size_t first = 0, std::size_t end = kAll);
+  // Rectangles (x, y, w, h from the top left) outside which quads from `first` on of what was
+  // laid out last leave every pixel as it was.
+  std::vector<glm::ivec4> Cover(glm::ivec2 size, std::size_t first = 0) const;
 
  private:
+  static constexpr std::size_t kQuad = 6;  // vertices, two triangles
   void Lay(const Engine& engine, glm::ivec2 size);
 
   struct Vertex {
@@ -52,7 +58,7 @@ class UiPass {
   GLuint vao_ = 0, vbo_ = 0;
   FontAtlas font_;
   std::vector<Vertex> vertices_;
-  std::vector<Vertex> laid_;  // what LayChanged last saw
+  std::vector<Vertex> laid_;  // what LaySameTail last saw
   glm::ivec2 laid_size_{0};
 };
 

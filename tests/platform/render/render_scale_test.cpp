@@ -235,7 +235,8 @@ TEST_F(ScaledFrames, TheSceneIsScaledAndTheInterfaceStaysSharp) {
 }
 
 TEST_F(ScaledFrames, AnInterfaceChangeShowsInTheNextScaledFrame) {
-  Frame(0.5f);
+  // Settled: the interface is in its layer, blended over the stretched scene.
+  for (int i = 0; i <= Renderer::kSteadyInterfaceFrames; ++i) Frame(0.5f);
   const auto before = Frame(0.5f);
   const std::int64_t steady_draws = renderer.lastFrameStats().draws;
   EXPECT_GT(At(before, 50, 40).z, 200);
@@ -243,10 +244,16 @@ TEST_F(ScaledFrames, AnInterfaceChangeShowsInTheNextScaledFrame) {
   const auto after = Frame(0.5f);
   EXPECT_GT(At(after, 50, 40).y, 200) << "green now";
   EXPECT_LT(At(after, 50, 40).z, 60);
-  EXPECT_GT(renderer.lastFrameStats().draws, steady_draws) << "the interface was drawn again";
-  const auto same = Frame(0.5f);
-  EXPECT_EQ(renderer.lastFrameStats().draws, steady_draws) << "and not once more";
-  EXPECT_EQ(At(same, 50, 40), At(after, 50, 40));
+  for (int i = 1; i <= Renderer::kSteadyInterfaceFrames; ++i) {
+    const auto same = Frame(0.5f);
+    EXPECT_EQ(At(same, 50, 40), At(after, 50, 40)) << "frame " << i;
+    if (i == Renderer::kSteadyInterfaceFrames) {
+      EXPECT_GT(renderer.lastFrameStats().draws, steady_draws) << "the layer drawn again";
+    }
+  }
+  const auto settled = Frame(0.5f);
+  EXPECT_EQ(renderer.lastFrameStats().draws, steady_draws) << "and blended from there";
+  EXPECT_EQ(At(settled, 50, 40), At(after, 50, 40));
 }
 
 TEST(ScaledScreenshots, TakeTheScaleTheyAreGivenAndFullScaleByDefault) {
