@@ -2,11 +2,10 @@
 // below full scale as a player sees them (the scene scaled, the interface sharp and current).
 #include <gtest/gtest.h>
 
+#include "offscreen_frames.h"
 #include "platform/backend/desktop/desktop_loop.h"
-#include "platform/backend/desktop/sdl_gl_window.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/render/frame_capture.h"
 #include "platform/render/render_scale.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/image.h"
@@ -152,58 +151,20 @@ TEST(AutoRenderScaleTest, UnderAPacingDisplayTriesUpAndBacksOffWhenTheTryRunsLon
 
 // An unlit red box on grey, and an opaque blue panel with square corners over part of it.
 json Scene() {
-  const json panel = {{"name", "Panel"},
-                      {"components",
-                       {{{"type", "UiRect"},
-                         {"anchorTopLeft", {0, 0}},
-                         {"anchorBottomRight", {0, 0}},
-                         {"origin", {0, 0}},
-                         {"position", {20, 20}},
-                         {"size", {60, 40}}},
-                        {{"type", "Image"}, {"color", {0.1, 0.2, 0.9, 1}}}}}};
-  return {
-      {"objects",
-       {{{"name", "Cam"},
-         {"components", {{{"type", "Camera"}, {"background", {0.5, 0.5, 0.5}}, {"fov", 40}}}}},
-        {{"name", "Look"}, {"components", {{{"type", "RenderSettings"}, {"fog", false}}}}},
-        {{"name", "Box"},
-         {"position", {0, 0, 4}},
-         {"rotation", {0, 30, 0}},
-         {"components",
-          {{{"type", "MeshRenderer"}, {"mesh", "box"}, {"color", {0.9, 0.1, 0.1}}},
-           {{"type", "Material"}, {"color", {0.9, 0.1, 0.1}}, {"unlit", true}}}}},
-        {{"name", "Canvas"},
-         {"components", {{{"type", "Canvas"}, {"referenceWidth", 160}, {"referenceHeight", 120}}}},
-         {"children", {panel}}}}}};
+  return testing::BoxOnGrey({160, 120},
+                            {testing::UiBox("Panel", {20, 20}, {60, 40},
+                                            {{"type", "Image"}, {"color", {0.1, 0.2, 0.9, 1}}})});
 }
 
-class ScaledFrames : public ::testing::Test {
+class ScaledFrames : public testing::OffscreenFrames {
  protected:
   static constexpr glm::ivec2 kSize{160, 120};
-  void SetUp() override {
-    RegisterPresentationTypes();
-    engine.LoadSceneFromJson(Scene(), "scaled");
-    std::string error;
-    if (!window.Open("scaled", kSize, false, &error) || !target.Make(kSize, &error) ||
-        !renderer.Init(&error))
-      GTEST_SKIP() << error;
-  }
+  ScaledFrames() : OffscreenFrames(kSize) {}
+  void SetUp() override { Open(Scene(), "scaled"); }
   std::vector<unsigned char> Frame(float scale) {
     renderer.SetRenderScale({.fixed = scale});
-    engine.Step();
-    target.Bind();
-    renderer.Render(engine, kSize, engine.deltaTime());
-    return target.Read();
+    return OffscreenFrames::Frame();
   }
-  static glm::ivec3 At(const std::vector<unsigned char>& px, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * kSize.x + static_cast<std::size_t>(x)) * 4;
-    return {px[i], px[i + 1], px[i + 2]};
-  }
-
-  Engine engine;
-  SdlGlWindow window;
-  OffscreenTarget target;
-  Renderer renderer;
 };
 
 TEST_F(ScaledFrames, TheSceneIsScaledAndTheInterfaceStaysSharp) {

@@ -4,14 +4,10 @@
 // pauses only briefly between changes, never pays for the layer.
 #include <gtest/gtest.h>
 
-#include "platform/backend/desktop/sdl_gl_window.h"
-#include "platform/core/engine.h"
+#include "offscreen_frames.h"
 #include "platform/core/game_object.h"
-#include "platform/render/frame_capture.h"
-#include "platform/render/renderer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
-#include "platform/window/presentation.h"
 
 namespace hd {
 namespace {
@@ -20,70 +16,29 @@ using json = nlohmann::json;
 
 constexpr glm::ivec2 kSize{320, 240};
 
-json Box(const char* name, glm::vec2 position, glm::vec2 size, json content) {
-  return {{"name", name},
-          {"components",
-           {{{"type", "UiRect"},
-             {"anchorTopLeft", {0, 0}},
-             {"anchorBottomRight", {0, 0}},
-             {"origin", {0, 0}},
-             {"position", {position.x, position.y}},
-             {"size", {size.x, size.y}}},
-            content}}};
-}
-
 // An unlit red box on grey; a blue panel with square corners on whole pixels, and outlined
 // text well away from it, in the top right corner.
 json Scene() {
-  const json panel =
-      Box("Panel", {20, 20}, {100, 60}, {{"type", "Image"}, {"color", {0.1, 0.2, 0.9, 1}}});
-  const json label = Box("Label", {180, 10}, {130, 50},
-                         {{"type", "Text"},
-                          {"text", "DASH"},
-                          {"fontSize", 40},
-                          {"color", {1, 1, 1, 1}},
-                          {"outline", {0.2, 0.1, 0.05, 1}},
-                          {"outlineWidth", 3}});
-  return {{"objects",
-           {{{"name", "Cam"},
-             {"components", {{{"type", "Camera"}, {"background", {0.5, 0.5, 0.5}}, {"fov", 40}}}}},
-            {{"name", "Look"}, {"components", {{{"type", "RenderSettings"}, {"fog", false}}}}},
-            {{"name", "Box"},
-             {"position", {0, 0, 4}},
-             {"rotation", {0, 30, 0}},
-             {"components",
-              {{{"type", "MeshRenderer"}, {"mesh", "box"}, {"color", {0.9, 0.1, 0.1}}},
-               {{"type", "Material"}, {"color", {0.9, 0.1, 0.1}}, {"unlit", true}}}}},
-            {{"name", "Canvas"},
-             {"components",
-              {{{"type", "Canvas"}, {"referenceWidth", kSize.x}, {"referenceHeight", kSize.y}}}},
-             {"children", {panel, label}}}}}};
+  const json panel = testing::UiBox("Panel", {20, 20}, {100, 60},
+                                    {{"type", "Image"}, {"color", {0.1, 0.2, 0.9, 1}}});
+  const json label = testing::UiBox("Label", {180, 10}, {130, 50},
+                                    {{"type", "Text"},
+                                     {"text", "DASH"},
+                                     {"fontSize", 40},
+                                     {"color", {1, 1, 1, 1}},
+                                     {"outline", {0.2, 0.1, 0.05, 1}},
+                                     {"outlineWidth", 3}});
+  return testing::BoxOnGrey(kSize, {panel, label});
 }
 
-class UiLayerFrames : public ::testing::Test {
+class UiLayerFrames : public testing::OffscreenFrames {
  protected:
-  void SetUp() override {
-    RegisterPresentationTypes();
-    engine.LoadSceneFromJson(Scene(), "ui layer");
-    std::string error;
-    if (!window.Open("ui layer", kSize, false, &error) || !target.Make(kSize, &error) ||
-        !renderer.Init(&error))
-      GTEST_SKIP() << error;
-  }
-  std::vector<unsigned char> Frame() {
-    engine.Step();
-    target.Bind();
-    renderer.Render(engine, kSize, engine.deltaTime());
-    return target.Read();
-  }
+  UiLayerFrames() : OffscreenFrames(kSize) {}
+  void SetUp() override { Open(Scene(), "ui layer"); }
   std::int64_t Triangles() const { return renderer.lastFrameStats().triangles; }
-  static glm::ivec3 At(const std::vector<unsigned char>& px, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * kSize.x + static_cast<std::size_t>(x)) * 4;
-    return {px[i], px[i + 1], px[i + 2]};
-  }
   static bool InText(int x, int y) { return x >= 170 && y < 70; }
   // Pixels of the text's corner darker than the grey behind it: the outline.
-  static int Dark(const std::vector<unsigned char>& px) {
+  int Dark(const std::vector<unsigned char>& px) const {
     int n = 0;
     for (int y = 0; y < 70; ++y)
       for (int x = 170; x < kSize.x; ++x) n += At(px, x, y).x < 80;
@@ -103,11 +58,6 @@ class UiLayerFrames : public ::testing::Test {
     SetPanel(c);
     engine.FindByPath("Canvas/Label")->GetComponent<Text>()->SetColor(glm::vec4(1, 1, c.x, 1));
   }
-
-  Engine engine;
-  SdlGlWindow window;
-  OffscreenTarget target;
-  Renderer renderer;
 };
 
 TEST_F(UiLayerFrames, ASteadyInterfaceLooksTheSameFromItsLayerForLessWork) {
